@@ -1,0 +1,52 @@
+#pragma once
+
+#include "GatewayReply.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class HttpClient;
+
+inline constexpr char kQueryEndpoint[] = "/test_json/test_exec_procMSSQL.php";
+inline constexpr char kPostEndpoint[] = "/test_json/test_post_procMSSQL.php";
+inline constexpr int kConnectLimitMs = 1500;
+
+using GatewayParams = std::vector<std::pair<QString, QString>>; // name, value; in order
+
+// RFC 3986: UTF-8 bytes, unreserved characters kept, every other byte as upper-case "%XX".
+std::string PercentEncode(const QString& value);
+// HTML form encoding (application/x-www-form-urlencoded, UTF-8), fields in the given order.
+std::string FormEncode(const GatewayParams& fields);
+// "http://" + server address as entered + endpoint + "?id=<operation>" + "&name=value"...
+std::string QueryAddress(const QString& server, const QString& operation,
+                         const GatewayParams& params);
+std::string PostAddress(const QString& server);
+
+// One exchange with the gateway: one HTTP client for all its requests and the success flag,
+// true at the start and false from the first failed request on.
+class GatewayExchange {
+public:
+    explicit GatewayExchange(QString server, std::optional<int> connectLimitMs = kConnectLimitMs);
+    ~GatewayExchange();
+
+    // GET of the query endpoint; returns the reply text, empty when the request failed
+    // (which also clears the success flag). An empty reply text clears it too.
+    std::string Get(const QString& operation, const GatewayParams& params, bool tolerate404);
+    // POST of form fields to the post endpoint; the first field is "idPOST".
+    std::string Post(const GatewayParams& fields);
+    // Reads a reply as Get/Post returned it; a bad reply clears the success flag.
+    GatewayReply Read(const std::string& text, int minValues);
+
+    bool Success() const { return success_; }
+    void Fail() { success_ = false; }
+
+private:
+    QString server_;
+    std::unique_ptr<HttpClient> client_;
+    bool success_ = true;
+};
