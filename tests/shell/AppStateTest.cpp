@@ -51,10 +51,9 @@ TEST(AppState, ResetRestoresTheCreationState) {
 }
 
 TEST(AppState, StartupSettingsComeFromTheFile) {
-    const ScannerIdentifiers fff0{"{0000FFF0-0000-1000-8000-00805F9B34FB}",
-                                  "{0000FFF1-0000-1000-8000-00805F9B34FB}"};
-    const ScannerIdentifiers ae30{"{0000AE30-0000-1000-8000-00805F9B34FB}",
-                                  "{0000AE02-0000-1000-8000-00805F9B34FB}"};
+    // Which pair goes with which name is the identifier choice's own test; here it must be applied.
+    const ScannerIdentifiers fff0 = ChooseScannerIdentifiers("");
+    const ScannerIdentifiers ae30 = ChooseScannerIdentifiers("BARCODE SCANNER");
     struct Case {
         const char* what;
         std::vector<std::pair<QString, QString>> stored;
