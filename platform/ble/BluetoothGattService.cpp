@@ -1,0 +1,21 @@
+#include "platform/ble/BluetoothGattService.h"
+
+#include "platform/ble/BluetoothGattCharacteristic.h"
+#include "platform/ble/BluetoothUuid.h"
+
+BluetoothGattService::BluetoothGattService(const QString& uuid, BluetoothLEDevice* device)
+    : uuid_(NormalizeUuid(uuid)), device_(device) {}
+
+BluetoothGattService::~BluetoothGattService() = default;
+
+QString BluetoothGattService::UUIDName() const {
+    return KnownUuidName(uuid_);
+}
+
+BluetoothGattCharacteristic* BluetoothGattService::GetCharacteristic(const QString& uuid) const {
+    const QString wanted = NormalizeUuid(uuid);
+    for (BluetoothGattCharacteristic* characteristic : characteristics_)
+        if (!wanted.isEmpty() && characteristic->UUID() == wanted)
+            return characteristic;
+    return nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The braced upper-case text of a UUID, the form in which UUIDs are compared
+// ("{0000FFF1-0000-1000-8000-00805F9B34FB}"). Accepts any letter case, with or without braces,
+// and the 16- or 32-bit short forms ("FFF1", "0x2A19") of the Bluetooth base UUID.
+// Returns an empty text for anything that is not a UUID.
+QString NormalizeUuid(const QString& text);
+
+// The standard name of a GATT service, characteristic or descriptor UUID ("Battery Service"),
+// or an empty text when the UUID has none.
+QString KnownUuidName(const QString& uuid);
