@@ -53,7 +53,10 @@ BluetoothLE::BluetoothLE(std::unique_ptr<BluetoothLEBackend> backend, QObject* p
             [this](const QString& message) { Raise(&BluetoothLE::OnError, message); });
 }
 
-BluetoothLE::~BluetoothLE() = default;
+BluetoothLE::~BluetoothLE() {
+    // The backend outlives the devices during destruction; nothing it says may reach them.
+    QObject::disconnect(backend_.get(), nullptr, this, nullptr);
+}
 
 QString BluetoothLE::BackendName() const {
     return backend_->Name();

@@ -4,13 +4,16 @@
 #include <QRegularExpression>
 
 QString NormalizeUuid(const QString& text) {
-    QString trimmed = text.trimmed();
+    const QString trimmed = text.trimmed();
     static const QRegularExpression shortForm(QStringLiteral("^(0[xX])?([0-9A-Fa-f]{1,8})$"));
     const auto match = shortForm.match(trimmed);
     if (match.hasMatch()) {
         const quint32 value = match.captured(2).toUInt(nullptr, 16);
         return QBluetoothUuid(value).toString(QUuid::WithBraces).toUpper();
     }
+    // QUuid accepts an opening brace without its closing one.
+    if (trimmed.startsWith(u'{') != trimmed.endsWith(u'}'))
+        return {};
     const QUuid uuid = QUuid::fromString(trimmed);
     if (uuid.isNull())
         return {};

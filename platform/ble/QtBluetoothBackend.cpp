@@ -92,8 +92,9 @@ void QtBluetoothBackend::MakeAgent() {
 }
 
 void QtBluetoothBackend::StartDiscovery(int timeoutMs) {
-#ifndef Q_OS_IOS
-    // iOS has no local-device API; there the agent itself reports a missing or switched-off radio.
+#if !defined(Q_OS_IOS) && !defined(Q_OS_ANDROID)
+    // iOS has no local-device API and Android hides adapters without permission; there the agent
+    // itself reports a missing, switched-off or forbidden radio.
     if (QBluetoothLocalDevice::allDevices().isEmpty())
         throw BluetoothLEError(UnavailableText(BluetoothLEAvailability::NoAdapter));
     QBluetoothLocalDevice local;
