@@ -13,9 +13,5 @@ QString BluetoothGattService::UUIDName() const {
 }
 
 BluetoothGattCharacteristic* BluetoothGattService::GetCharacteristic(const QString& uuid) const {
-    const QString wanted = NormalizeUuid(uuid);
-    for (BluetoothGattCharacteristic* characteristic : characteristics_)
-        if (!wanted.isEmpty() && characteristic->UUID() == wanted)
-            return characteristic;
-    return nullptr;
+    return FindByUuid(characteristics_, uuid);
 }

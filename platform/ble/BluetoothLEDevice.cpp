@@ -14,11 +14,7 @@ QString BluetoothLEDevice::UnitName() const {
 }
 
 BluetoothGattService* BluetoothLEDevice::GetService(const QString& uuid) const {
-    const QString wanted = NormalizeUuid(uuid);
-    for (BluetoothGattService* service : services_)
-        if (!wanted.isEmpty() && service->UUID() == wanted)
-            return service;
-    return nullptr;
+    return FindByUuid(services_, uuid);
 }
 
 void BluetoothLEDevice::DiscoverServices() {

@@ -11,3 +11,12 @@ QString NormalizeUuid(const QString& text);
 // The standard name of a GATT service, characteristic or descriptor UUID ("Battery Service"),
 // or an empty text when the UUID has none.
 QString KnownUuidName(const QString& uuid);
+
+// The first item whose UUID() equals uuid in any letter case, braces optional; nullptr if none.
+template <class List> auto FindByUuid(const List& items, const QString& uuid) {
+    const QString wanted = NormalizeUuid(uuid);
+    for (auto* item : items)
+        if (!wanted.isEmpty() && item->UUID() == wanted)
+            return item;
+    return static_cast<typename List::value_type>(nullptr);
+}

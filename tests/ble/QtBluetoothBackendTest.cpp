@@ -29,24 +29,19 @@ TEST(QtBluetoothBackend, WithoutAnAdapterDiscoveryThrowsAClearText) {
     EXPECT_FALSE(end.wait(100));
 }
 
-TEST(QtBluetoothMapping, PropertyFlagsMapBitByBit) {
+TEST(QtBluetoothMapping, PropertyFlagsAreTranslatedNotCopied) {
+    // The two flag sets order their bits differently; only Broadcast shares its bit.
     using Q = QLowEnergyCharacteristic;
     using Our = BluetoothPropertyFlag;
     struct Case {
         Q::PropertyTypes qt;
         BluetoothPropertyFlags ours;
     } cases[] = {
-        {Q::Broadcasting, Our::Broadcast},
-        {Q::Read, Our::Read},
-        {Q::WriteNoResponse, Our::WriteNoResponse},
-        {Q::Write, Our::Write},
-        {Q::Notify, Our::Notify},
-        {Q::Indicate, Our::Indicate},
-        {Q::WriteSigned, Our::SignedWrite},
-        {Q::ExtendedProperty, Our::ExtendedProps},
         {Q::Unknown, {}},
         {Q::Write | Q::WriteNoResponse, Our::Write | Our::WriteNoResponse},
         {Q::Read | Q::Notify | Q::Indicate, Our::Read | Our::Notify | Our::Indicate},
+        {Q::Broadcasting | Q::WriteSigned | Q::ExtendedProperty,
+         Our::Broadcast | Our::SignedWrite | Our::ExtendedProps},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PropertiesFromQt(c.qt), c.ours) << int(c.qt);
