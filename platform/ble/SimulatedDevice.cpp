@@ -29,9 +29,10 @@ void SimulatedCharacteristic::RecordWrite(const QByteArray& value) {
     emit Written(value);
 }
 
-SimulatedDevice::SimulatedDevice(const SimulatedDeviceSpec& spec, QObject* parent)
-    : QObject(parent), identifier_(spec.identifier), name_(spec.name), address_(spec.address) {
-    for (const BluetoothLEServiceInfo& info : spec.services) {
+SimulatedDevice::SimulatedDevice(const SimulatedDeviceDescription& description, QObject* parent)
+    : QObject(parent), identifier_(description.identifier), name_(description.name),
+      address_(description.address) {
+    for (const BluetoothLEServiceInfo& info : description.services) {
         Service service{NormalizeUuid(info.uuid), {}};
         for (const BluetoothLECharacteristicInfo& characteristic : info.characteristics)
             service.characteristics.push_back(new SimulatedCharacteristic(characteristic, this));

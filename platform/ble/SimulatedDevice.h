@@ -10,7 +10,7 @@
 #include <vector>
 
 // A device described in code: name, identifier, address and its services.
-struct SimulatedDeviceSpec {
+struct SimulatedDeviceDescription {
     QString identifier;
     QString name;
     QString address;
@@ -55,7 +55,7 @@ private:
 class SimulatedDevice : public QObject {
     Q_OBJECT
 public:
-    SimulatedDevice(const SimulatedDeviceSpec& spec, QObject* parent);
+    SimulatedDevice(const SimulatedDeviceDescription& description, QObject* parent);
 
     QString Identifier() const { return identifier_; }
     QString DeviceName() const { return name_; }

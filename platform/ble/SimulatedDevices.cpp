@@ -31,8 +31,8 @@ std::unique_ptr<SimulatedDevices> SimulatedDevices::Demo() {
 
 SimulatedDevices::SimulatedDevices(QObject* parent) : QObject(parent) {}
 
-SimulatedDevice* SimulatedDevices::AddDevice(const SimulatedDeviceSpec& spec) {
-    auto* device = new SimulatedDevice(spec, this);
+SimulatedDevice* SimulatedDevices::AddDevice(const SimulatedDeviceDescription& description) {
+    auto* device = new SimulatedDevice(description, this);
     devices_.append(device);
     emit DeviceAdded(device);
     return device;

@@ -23,7 +23,7 @@ public:
 
     explicit SimulatedDevices(QObject* parent = nullptr);
 
-    SimulatedDevice* AddDevice(const SimulatedDeviceSpec& spec);
+    SimulatedDevice* AddDevice(const SimulatedDeviceDescription& description);
     QList<SimulatedDevice*> Devices() const { return devices_; }
     SimulatedDevice* Find(const QString& identifier) const;
     SimulatedCharacteristic* Characteristic(const QString& identifier, const QString& serviceUuid,
