@@ -15,13 +15,6 @@ bool ValidEan13(const std::string& code) {
     return (10 - sum % 10) % 10 == code[12] - '0';
 }
 
-int Lenses(const SampleOrder& o) {
-    int n = 0;
-    for (const SampleOrderLine& l : o.lines)
-        n += std::stoi(l.quantity);
-    return n;
-}
-
 } // namespace
 
 TEST(SampleData, StandardLooksLikeAnErp) {
@@ -75,7 +68,7 @@ TEST(SampleData, OrdersCoverWhatTheFormsShow) {
             EXPECT_TRUE(d.FindFrameType(o.frameType)) << o.docId;
             ASSERT_EQ(o.lines.size(), 2u);
             EXPECT_EQ(o.lines[0].side + o.lines[1].side, "LR");
-            EXPECT_EQ(Lenses(o), 2);
+            EXPECT_EQ(o.Lenses(), 2);
         }
     }
     // Every agent has today's orders, printed and not, and an invoiced pair that can still
@@ -90,7 +83,7 @@ TEST(SampleData, OrdersCoverWhatTheFormsShow) {
         EXPECT_TRUE(todays([](const SampleOrder& o) { return !o.printed; })) << a.id;
         EXPECT_TRUE(todays([](const SampleOrder& o) { return o.fitting; })) << a.id;
         EXPECT_TRUE(todays([](const SampleOrder& o) {
-            return o.invoiced && !o.fitting && o.lines.size() == 2 && Lenses(o) == 2;
+            return o.invoiced && !o.fitting && o.lines.size() == 2 && o.Lenses() == 2;
         })) << a.id;
     }
     EXPECT_TRUE(std::any_of(d.orders.begin(), d.orders.end(),

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -57,8 +59,8 @@ std::string Get(const Pairs& pairs, std::string_view name) {
     return Find(pairs, name).value_or("");
 }
 
-// The web server in front of the real gateway merges repeated slashes, so "//test_json/..."
-// reaches the same script.
+// A usual web server merges repeated slashes, so "//test_json/..." (a server address entered
+// with a trailing "/") still reaches the script.
 std::string MergeSlashes(const std::string& path) {
     std::string out;
     for (char c : path)
@@ -203,7 +205,7 @@ void DevGateway::Impl::Handle(const httplib::Request& req, std::string body,
     }
     lock.unlock();
     res.status = out.status;
-    res.set_content(out.body, out.contentType.c_str());
+    res.set_content(std::move(out.body), out.contentType.c_str());
 }
 
 Reply DevGateway::Impl::Answer(const GatewayRequest& r) {
@@ -312,9 +314,6 @@ Reply DevGateway::Impl::Orders(const Pairs& in, bool search) const {
     JsonRows rows;
     for (const SampleOrder* o : found) {
         const SampleShop* shop = data.FindShop(o->partnerAddressId);
-        int total = 0;
-        for (const SampleOrderLine& l : o->lines)
-            total += Whole(l.quantity);
         rows.Row()
             .Text(o->docId)
             .Text(o->siteId)
@@ -329,7 +328,7 @@ Reply DevGateway::Impl::Orders(const Pairs& in, bool search) const {
             .Text(o->printed ? "1" : "0")
             .Text(o->partnerAddressId)
             .Text(shop ? shop->clientId : "")
-            .Text(Quantity(total))
+            .Text(Quantity(o->Lenses()))
             .Null()
             .Text(o->agentId)
             .Text(o->labStatus)
@@ -419,9 +418,6 @@ Reply DevGateway::Impl::PrintRows(const Pairs& in) const {
     if (!o)
         return {200, rows.Finish()};
     const SampleShop* shop = data.FindShop(o->partnerAddressId);
-    int vials = 0;
-    for (const SampleOrderLine& l : o->lines)
-        vials += Whole(l.quantity);
     for (const SampleOrderLine& l : o->lines) {
         const SampleProduct* p = data.FindProduct(l.itemId);
         rows.Row()
@@ -440,7 +436,7 @@ Reply DevGateway::Impl::PrintRows(const Pairs& in) const {
             .Text(l.quantity)
             .Text(o->fitting ? "DA" : "NU")
             .Text(o->frameType)
-            .Text(std::to_string(vials));
+            .Text(std::to_string(o->Lenses()));
     }
     return {200, rows.Finish()};
 }
@@ -458,10 +454,7 @@ Reply DevGateway::Impl::AddFitting(const Pairs& in) {
         return refuse("Comanda nu este facturata");
     if (o->fitting)
         return refuse("Comanda are deja MONTAJ");
-    int lenses = 0;
-    for (const SampleOrderLine& l : o->lines)
-        lenses += Whole(l.quantity);
-    if (lenses != 2)
+    if (o->Lenses() != 2)
         return refuse("MONTAJ se adauga doar la doua lentile");
     if (!data.FindFrameType(frame))
         return refuse("Tip rama necunoscut: " + frame);

@@ -292,6 +292,13 @@ auto FindBy(T& items, Key key, const std::string& value) -> decltype(&items[0]) 
 
 } // namespace
 
+int SampleOrder::Lenses() const {
+    int n = 0;
+    for (const SampleOrderLine& l : lines)
+        n += std::atoi(l.quantity.c_str());
+    return n;
+}
+
 SampleData SampleData::Standard() {
     return Build(300);
 }

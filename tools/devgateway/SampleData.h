@@ -48,6 +48,8 @@ struct SampleOrder {
     bool printed = false;
     bool invoiced = false;
     std::vector<SampleOrderLine> lines;
+
+    int Lenses() const; // the whole parts of the line quantities, added up
 };
 
 struct SampleFrameType {
