@@ -9,12 +9,10 @@ void FilterStringGrid(const QString& term, StringGrid* dest, const StringTable* 
     Assert(source, NoSourceMessage);
     Assert(dest, NoDestMessage);
     try {
-        StringTable rows(dest->ColCount(), 0);
-        FilterStringTable(term, &rows, source);
         // Filtering starts from an empty grid, so a filtered grid has no row selected.
         if (!term.isEmpty())
             dest->SetSelected(-1);
-        dest->SetTable(std::move(rows));
+        dest->RefillTable([&](StringTable& rows) { FilterStringTable(term, &rows, source); });
     } catch (...) {
         dest->Repaint();
         throw;

@@ -172,10 +172,21 @@ const StringTable& StringGrid::Table() const {
 }
 
 void StringGrid::SetTable(StringTable table) {
+    RefillTable([&table](StringTable& rows) { rows = std::move(table); });
+}
+
+void StringGrid::RefillTable(const std::function<void(StringTable&)>& fill) {
     const int selected = Selected();
-    model_->SetTable(std::move(table));
-    ApplyColumnLayout();
-    SetSelected(selected < RowCount() ? selected : -1);
+    struct LayoutScope {
+        StringGrid* grid;
+        int selected;
+        ~LayoutScope() {
+            grid->ApplyColumnLayout();
+            grid->SetSelected(selected < grid->RowCount() ? selected : -1);
+        }
+    };
+    const LayoutScope scope{this, selected};
+    model_->RefillTable(fill);
 }
 
 void StringGrid::SetCellPainter(CellPainter painter) {

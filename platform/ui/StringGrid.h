@@ -53,6 +53,8 @@ public:
     const StringTable& Table() const;
     // Replaces every row with one model reset; the selected row stays when it still exists.
     void SetTable(StringTable table);
+    // The same, letting fill rewrite the grid's own table (and reuse its storage).
+    void RefillTable(const std::function<void(StringTable&)>& fill);
     StringGridModel* Model() const { return model_; }
 
     void SetCellPainter(CellPainter painter);

@@ -45,10 +45,21 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const {
 }
 
 void StringGridModel::SetTable(StringTable table) {
+    RefillTable([&table](StringTable& rows) { rows = std::move(table); });
+}
+
+void StringGridModel::RefillTable(const std::function<void(StringTable&)>& fill) {
+    // The reset ends also when fill throws, so the views never see a half-announced change.
+    struct ResetScope {
+        StringGridModel* model;
+        ~ResetScope() {
+            model->headers_.resize(model->table_.ColCount());
+            model->endResetModel();
+        }
+    };
     beginResetModel();
-    table_ = std::move(table);
-    headers_.resize(table_.ColCount());
-    endResetModel();
+    const ResetScope scope{this};
+    fill(table_);
 }
 
 void StringGridModel::SetColCount(int count) {

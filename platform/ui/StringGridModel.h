@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
+
 // The cells and headers behind a StringGrid. A refill moves a whole table in with one reset, so
 // a large table shows without one item per cell.
 class StringGridModel : public QAbstractTableModel {
@@ -22,6 +24,8 @@ public:
 
     const StringTable& Table() const { return table_; }
     void SetTable(StringTable table);
+    // Lets fill rewrite the table in place, inside one model reset.
+    void RefillTable(const std::function<void(StringTable&)>& fill);
     void SetColCount(int count);
     void SetRowCount(int count);
     const QString& Cell(int col, int row) const;

@@ -104,3 +104,36 @@ TEST(GridFilter, MissingTableChangesNothing) {
     EXPECT_FALSE(FilterStringTable("a", nullptr, &source, &error));
     EXPECT_EQ(error, "No dest is defined");
 }
+
+// Long cells take the eight-at-a-time scan; a match must be found at every offset, across the
+// block edges and in the tail, and neither a near miss nor text past the cell's end may count.
+TEST(GridFilter, FindsTermsAtEveryOffsetOfLongCells) {
+    auto fold = [](QString text) {
+        for (QChar& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = QChar(c.unicode() + 32);
+        return text;
+    };
+    const QString filler = QString::fromUtf8("xȘy-ș 0").repeated(8);
+    for (const char* raw : {"Ab", "aB3", "SPH -2", "Lentila organica 1.67", "ȘiReT"}) {
+        const QString term = QString::fromUtf8(raw);
+        const FoldedSearchTerm folded(term);
+        for (int length = term.size(); length <= 40; ++length) {
+            for (int at = 0; at + term.size() <= length; ++at) {
+                QString cell = filler.left(length);
+                cell.replace(at, term.size(), term.toUpper());
+                // Spoil the last character: now only the reference says whether it matches.
+                QString spoiled = cell;
+                spoiled[at + term.size() - 1] = QChar(u'#');
+                EXPECT_TRUE(folded.FoundIn(cell) == fold(cell).contains(fold(term)))
+                    << raw << " at " << at << " in " << length;
+                EXPECT_TRUE(folded.FoundIn(spoiled) == fold(spoiled).contains(fold(term)))
+                    << raw << " spoiled at " << at << " in " << length;
+                // A view that ends inside the term: what lies beyond its end must not count.
+                const QStringView cut = QStringView(cell).first(at + term.size() - 1);
+                EXPECT_TRUE(folded.FoundIn(cut) == fold(cut.toString()).contains(fold(term)))
+                    << raw << " cut at " << at << " in " << length;
+            }
+        }
+    }
+}
