@@ -109,6 +109,7 @@ TEST(StringGrid, ClickReportsTheCellAndSelectsItsRow) {
     StringGrid grid;
     grid.resize(400, 300);
     grid.SetTable(Numbered(3, 5));
+    grid.SetColumnVisible(0, false);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     QSignalSpy clicks(&grid, &StringGrid::CellClick);
