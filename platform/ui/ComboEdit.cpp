@@ -75,13 +75,11 @@ void ComboEdit::SetItems(const QStringList& items) {
     const QString text = edit->text();
     const int caret = edit->cursorPosition();
     const QSignalBlocker blockCombo(this);
+    const QSignalBlocker blockEdit(edit);
     items_->setStringList(items);
     setCurrentIndex(-1);
-    {
-        const QSignalBlocker blockEdit(edit);
-        edit->setText(text);
-        edit->setCursorPosition(caret);
-    }
+    edit->setText(text);
+    edit->setCursorPosition(caret);
 }
 
 void ComboEdit::SetItemIndex(int index) {

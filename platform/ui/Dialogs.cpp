@@ -24,6 +24,7 @@ QWidget* DialogParent() {
     return QApplication::activeWindow();
 }
 
+// The dialogs still on screen, oldest first; the list forgets the closed ones.
 template <class Dialog> std::vector<Dialog*> Live(std::vector<QPointer<Dialog>>& dialogs) {
     std::erase_if(dialogs, [](const QPointer<Dialog>& d) { return !d || !d->isVisible(); });
     std::vector<Dialog*> result;
@@ -38,6 +39,7 @@ void ShowMessage(const QString& text) {
                                 text, QMessageBox::Ok, DialogParent());
     box->setObjectName(QStringLiteral("ShowMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    Live(messages);
     messages.emplace_back(box);
     box->open();
 }
@@ -62,6 +64,7 @@ void InputQuery(const QString& caption, const QString& prompt, bool masked,
                          if (onClose)
                              onClose(result == QDialog::Accepted, dialog->textValue());
                      }));
+    Live(inputQueries);
     inputQueries.emplace_back(dialog);
     dialog->open();
 }
