@@ -1,6 +1,8 @@
 #include "CodedItem.h"
 
-QString CodedItem(const QString& code, const QString& name) { return code + u'.' + name; }
+QString CodedItem(const QString& code, const QString& name) {
+    return code + u'.' + name;
+}
 
 QString CodedItemCode(const QString& item) {
     const qsizetype dot = item.indexOf(u'.');

@@ -25,7 +25,7 @@ public:
 private:
     bool ok_ = false;
     QString error_;
-    std::string text_;                 // value texts, back to back
-    std::vector<size_t> valueStarts_;  // offsets into text_, plus one past the end
-    std::vector<size_t> rowStarts_;    // index into valueStarts_ of each row, plus the end
+    std::string text_;                // value texts, back to back
+    std::vector<size_t> valueStarts_; // offsets into text_, plus one past the end
+    std::vector<size_t> rowStarts_;   // index into valueStarts_ of each row, plus the end
 };

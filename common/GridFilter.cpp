@@ -1,0 +1,137 @@
+#include "GridFilter.h"
+
+#include "StringTable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+inline char16_t FoldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+bool Fail(QString* error, const char* message) {
+    if (error)
+        *error = QString::fromLatin1(message);
+    return false;
+}
+
+// True when the term's characters from the second on match at, folded.
+inline bool RestMatches(const char16_t* at, const char16_t* term, qsizetype termLength) {
+    for (qsizetype k = 1; k < termLength; ++k)
+        if (FoldAscii(at[k]) != term[k])
+            return false;
+    return true;
+}
+
+#if defined(__GNUC__)
+// Eight code units at a time (SSE2 or NEON through the compiler's vector types): a start is a
+// candidate when its first two units, folded, equal the term's first two.
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+using LaneMask = std::int16_t __attribute__((vector_size(16)));
+constexpr qsizetype LaneCount = 8;
+
+inline Lanes Splat(char16_t unit) {
+    const std::uint16_t u = unit;
+    return Lanes{u, u, u, u, u, u, u, u};
+}
+
+inline Lanes FoldedLanes(const char16_t* at) {
+    Lanes units;
+    std::memcpy(&units, at, sizeof units);
+    const Lanes upper = reinterpret_cast<Lanes>((units - Splat(u'A')) < Splat(26));
+    return units + (upper & Splat(0x20));
+}
+
+// True when the whole term matches at a start from at up to lastVectorStart; otherwise leaves at
+// where the scalar scan goes on.
+inline bool VectorScan(const char16_t*& at, const char16_t* lastVectorStart, const char16_t* term,
+                       qsizetype termLength) {
+    const Lanes first = Splat(term[0]);
+    const Lanes second = Splat(term[1]);
+    for (; at <= lastVectorStart; at += LaneCount) {
+        const LaneMask hits = (FoldedLanes(at) == first) & (FoldedLanes(at + 1) == second);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hits, sizeof halves);
+        if ((halves[0] | halves[1]) == 0)
+            continue;
+        for (qsizetype lane = 0; lane < LaneCount; ++lane)
+            if (hits[lane] && RestMatches(at + lane, term, termLength))
+                return true;
+    }
+    return false;
+}
+#endif
+
+// A catalogue's texts lie scattered over the heap. Asking for all cells of a row before the
+// first is compared lets their loads overlap instead of waiting for one after the other.
+inline void AskForTexts(const std::vector<QString>& cells) {
+#if defined(__GNUC__)
+    for (const QString& cell : cells)
+        __builtin_prefetch(cell.constData());
+#else
+    (void)cells;
+#endif
+}
+} // namespace
+
+FoldedSearchTerm::FoldedSearchTerm(const QString& term) : folded_(term) {
+    for (QChar& c : folded_)
+        c = QChar(FoldAscii(c.unicode()));
+}
+
+bool FoldedSearchTerm::FoundIn(QStringView text) const {
+    const qsizetype termLength = folded_.size();
+    if (termLength == 0)
+        return true;
+    if (text.size() < termLength)
+        return false;
+    const char16_t* term = QStringView(folded_).utf16();
+    const char16_t* at = text.utf16();
+    const char16_t* const lastStart = at + (text.size() - termLength);
+#if defined(__GNUC__)
+    // Each vector step reads the units of LaneCount starts plus one.
+    if (termLength >= 2 && text.size() >= LaneCount + termLength - 1) {
+        if (VectorScan(at, lastStart - (LaneCount - 1), term, termLength))
+            return true;
+    }
+#endif
+    const char16_t first = term[0];
+    for (; at <= lastStart; ++at)
+        if (FoldAscii(*at) == first && RestMatches(at, term, termLength))
+            return true;
+    return false;
+}
+
+bool FilterStringTable(const QString& searchTerm, StringTable* dest, const StringTable* source,
+                       QString* error) {
+    if (!source)
+        return Fail(error, NoSourceMessage);
+    if (!dest)
+        return Fail(error, NoDestMessage);
+    if (dest == source) {
+        const StringTable rows = *source; // shares the rows, copies no cell
+        return FilterStringTable(searchTerm, dest, &rows, error);
+    }
+    // The rows go into dest's own storage, which keeps the capacity of the previous call.
+    // The target keeps extra columns of its own but never has fewer than the source.
+    dest->Clear();
+    dest->SetColCount(std::max(dest->ColCount(), source->ColCount()));
+    const FoldedSearchTerm term(searchTerm);
+    const int rowCount = source->RowCount();
+    if (term.IsEmpty()) {
+        dest->Reserve(rowCount);
+        for (int row = 0; row < rowCount; ++row)
+            dest->AppendRowOf(*source, row);
+    } else {
+        for (int row = 0; row < rowCount; ++row) {
+            const std::vector<QString>& cells = source->Row(row);
+            AskForTexts(cells);
+            if (std::any_of(cells.begin(), cells.end(),
+                            [&](const QString& cell) { return term.FoundIn(cell); }))
+                dest->AppendRowOf(*source, row);
+        }
+    }
+    return true;
+}
