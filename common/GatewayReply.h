@@ -23,9 +23,11 @@ public:
     QString Value(int row, int position) const;
 
 private:
+    void ReadRows(std::string_view text, int minValues);
+
     bool ok_ = false;
     QString error_;
-    std::string text_;                 // value texts, back to back
-    std::vector<size_t> valueStarts_;  // offsets into text_, plus one past the end
-    std::vector<size_t> rowStarts_;    // index into valueStarts_ of each row, plus the end
+    std::string text_;                // value texts, back to back
+    std::vector<size_t> valueStarts_; // offsets into text_, plus one past the end
+    std::vector<size_t> rowStarts_;   // index into valueStarts_ of each row, plus the end
 };
