@@ -2,11 +2,11 @@
 
 #include <simdjson.h>
 
+#include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
-
-using simdjson::ondemand::json_type;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -61,11 +61,17 @@ QString RowError(size_t row, const QString& what) {
     return QStringLiteral("row %1: %2").arg(row).arg(what);
 }
 
+// The parser keeps its buffers sized to the largest reply read so far: reused, they spare a
+// large fresh allocation per reply, which costs more in page faults than the parse itself.
+simdjson::ondemand::parser& ThreadParser() {
+    thread_local simdjson::ondemand::parser parser;
+    return parser;
+}
+
 } // namespace
 
 GatewayReply GatewayReply::Read(std::string_view text, int minValues) {
     GatewayReply reply;
-    reply.valueStarts_.push_back(0);
     reply.rowStarts_.push_back(0);
     try {
         reply.ReadRows(text, minValues);
@@ -82,80 +88,123 @@ void GatewayReply::ReadRows(std::string_view text, int minValues) {
         error_ = QStringLiteral("empty reply");
         return;
     }
-    // simdjson reads up to SIMDJSON_PADDING bytes past the end; the copy provides them.
-    const padded_string json(text);
-    ondemand::parser parser;
+    if (text.size() > std::numeric_limits<uint32_t>::max() - SIMDJSON_PADDING) {
+        error_ = QStringLiteral("reply too large");
+        return;
+    }
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end of the text.
+    text_.reserve(text.size() + SIMDJSON_PADDING);
+    text_.assign(text);
+    text_.append(SIMDJSON_PADDING, '\0');
+    const padded_string_view json(text_.data(), text.size(), text_.size());
+
+    ondemand::parser& parser = ThreadParser();
     ondemand::document doc;
     if (const auto code = parser.iterate(json).get(doc))
         return void(error_ = JsonError(code));
-    json_type type;
-    if (const auto code = doc.type().get(type))
-        return void(error_ = JsonError(code));
-    if (type != json_type::array) {
-        error_ = QStringLiteral("reply is not an array");
-        return;
-    }
     ondemand::array rows;
     if (const auto code = doc.get_array().get(rows))
-        return void(error_ = JsonError(code));
+        return void(error_ = code == INCORRECT_TYPE ? QStringLiteral("reply is not an array")
+                                                    : JsonError(code));
 
-    text_.reserve(text.size());
+    const char* const base = text_.data();
+    const char* const end = base + text.size();
+    auto offset = [base](const char* at) { return static_cast<uint32_t>(at - base); };
+    // Most replies hold no escapes at all; one search ahead serves every string up to the next.
+    auto findEscape = [end](const char* from) {
+        const void* found = std::memchr(from, '\\', static_cast<size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* nextEscape = findEscape(base);
+    // Unescaped strings live in the parser until the text is no longer being parsed; only then
+    // are they written over their escaped form.
+    struct Unescaped {
+        size_t value;
+        std::string_view text;
+    };
+    std::vector<Unescaped> unescaped;
+    // Spans are gathered in a buffer the thread keeps and then copied once at their final size,
+    // so a big reply does not leave a trail of outgrown buffers behind.
+    thread_local std::vector<Span> spans;
+    spans.clear();
+
     size_t rowIndex = 0;
     for (auto rowResult : rows) {
         // A bad row leaves nothing of itself behind.
-        const size_t valuesBefore = valueStarts_.size();
-        const size_t textBefore = text_.size();
+        const size_t valuesBefore = spans.size();
+        const size_t unescapedBefore = unescaped.size();
         auto dropRow = [&](const QString& why) {
-            valueStarts_.resize(valuesBefore);
-            text_.resize(textBefore);
+            spans.resize(valuesBefore);
+            unescaped.resize(unescapedBefore);
             error_ = RowError(rowIndex, why);
         };
-        ondemand::value row;
-        json_type rowType;
-        if (auto code = rowResult.get(row); code || (code = row.type().get(rowType)))
-            return dropRow(JsonError(code));
-        if (rowType != json_type::array)
-            return dropRow(QStringLiteral("not an array"));
         ondemand::array values;
-        if (const auto code = row.get_array().get(values))
-            return dropRow(JsonError(code));
-
+        if (const auto code = rowResult.get_array().get(values)) {
+            dropRow(code == INCORRECT_TYPE ? QStringLiteral("not an array") : JsonError(code));
+            break;
+        }
         int count = 0;
+        // Checked per value without building a message; the message is made once, on failure.
+        error_code code = SUCCESS;
+        const char* fault = nullptr;
         for (auto valueResult : values) {
             ondemand::value value;
-            json_type valueType;
-            if (auto code = valueResult.get(value); code || (code = value.type().get(valueType)))
-                return dropRow(JsonError(code));
-            std::string_view piece;
-            switch (valueType) {
-            case json_type::string:
-                if (const auto code = value.get_string().get(piece))
-                    return dropRow(JsonError(code));
+            if ((code = valueResult.get(value)))
                 break;
-            case json_type::number:
-                piece = TrimJsonSpace(value.raw_json_token());
-                if (!IsJsonNumber(piece))
-                    return dropRow(JsonError(NUMBER_ERROR));
+            const std::string_view token = TrimJsonSpace(value.raw_json_token());
+            Span span{offset(token.data()), offset(token.data() + token.size())};
+            switch (token.empty() ? '\0' : token.front()) {
+            case '"':
+                // Stage one has checked the UTF-8 and the control characters already, so a
+                // string without escapes is its own text.
+                if (nextEscape < token.data())
+                    nextEscape = findEscape(token.data());
+                if (nextEscape >= token.data() + token.size() && token.size() >= 2 &&
+                    token.back() == '"') {
+                    span = {span.start + 1, span.end - 1};
+                } else {
+                    std::string_view string;
+                    if ((code = value.get_string().get(string)))
+                        break;
+                    unescaped.push_back({spans.size(), string});
+                    span = {span.start + 1, span.start + 1 + static_cast<uint32_t>(string.size())};
+                }
                 break;
-            case json_type::boolean:
-            case json_type::null:
-                piece = TrimJsonSpace(value.raw_json_token());
-                if (piece != "true" && piece != "false" && piece != "null")
-                    return dropRow(
-                        JsonError(valueType == json_type::null ? N_ATOM_ERROR : T_ATOM_ERROR));
+            case '[':
+            case '{':
+                fault = "a value is not a scalar";
                 break;
-            default: // array, object
-                return dropRow(QStringLiteral("value %1 is not a scalar").arg(count));
+            case 't':
+            case 'f':
+            case 'n':
+                if (token != "true" && token != "false" && token != "null")
+                    code = T_ATOM_ERROR;
+                break;
+            default:
+                if (!IsJsonNumber(token))
+                    code = NUMBER_ERROR;
             }
-            text_.append(piece);
-            valueStarts_.push_back(text_.size());
+            if (code || fault)
+                break;
+            spans.push_back(span);
             ++count;
         }
-        if (count < minValues)
-            return dropRow(QStringLiteral("%1 values, %2 needed").arg(count).arg(minValues));
-        rowStarts_.push_back(valueStarts_.size() - 1);
+        if (code || fault) {
+            dropRow(code ? JsonError(code) : QString::fromUtf8(fault));
+            break;
+        }
+        if (count < minValues) {
+            dropRow(QStringLiteral("%1 values, %2 needed").arg(count).arg(minValues));
+            break;
+        }
+        rowStarts_.push_back(static_cast<uint32_t>(spans.size()));
         ++rowIndex;
     }
+    for (const Unescaped& u : unescaped)
+        std::memcpy(text_.data() + spans[u.value].start, u.text.data(), u.text.size());
+    values_.assign(spans.begin(), spans.end());
+    if (!error_.isEmpty())
+        return;
     // Iteration stops at the array's end; anything after it is not part of a valid document.
     if (!doc.current_location().error()) {
         error_ = QStringLiteral("not valid JSON: text after the reply");
@@ -177,9 +226,8 @@ int GatewayReply::ValueCount(int row) const {
 std::string_view GatewayReply::RawValue(int row, int position) const {
     if (position < 0 || position >= ValueCount(row))
         return {};
-    const size_t index = rowStarts_[row] + position;
-    return std::string_view(text_).substr(valueStarts_[index],
-                                          valueStarts_[index + 1] - valueStarts_[index]);
+    const Span span = values_[rowStarts_[row] + position];
+    return std::string_view(text_).substr(span.start, span.end - span.start);
 }
 
 QString GatewayReply::Value(int row, int position) const {
