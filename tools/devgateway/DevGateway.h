@@ -11,14 +11,14 @@
 
 // One request as the gateway received it.
 struct GatewayRequest {
-    std::string method;     // "GET" or "POST"
-    std::string path;       // endpoint path as requested
-    std::string target;     // path plus raw query string, exactly as sent
-    std::string operation;  // "id=client", "idPOST=new", ...; empty when unknown
+    std::string method;    // "GET" or "POST"
+    std::string path;      // endpoint path as requested
+    std::string target;    // path plus raw query string, exactly as sent
+    std::string operation; // "id=client", "idPOST=new", ...; empty when unknown
     std::vector<std::pair<std::string, std::string>> params; // decoded query parameters, in order
     std::vector<std::pair<std::string, std::string>> fields; // decoded form fields, in order
     std::string contentType;
-    std::string body;       // raw body
+    std::string body; // raw body
 };
 
 // A reply that a test puts in place of the gateway's own answer to one operation.
@@ -26,7 +26,9 @@ struct CannedReply {
     int status = 200;
     std::string body;
     std::chrono::milliseconds delay{0};
-    bool hold = false; // wait until ReleaseHeld() before answering
+    bool hold = false;        // wait until ReleaseHeld() before answering
+    bool useOwnReply = false; // after the delay or hold, answer as the gateway would
+    std::string contentType = "application/json; charset=utf-8";
 };
 
 // The substitute gateway: answers both endpoints on 127.0.0.1 from sample data, remembers
@@ -48,7 +50,8 @@ public:
     void SetReply(const std::string& operation, CannedReply reply);
     void ClearReply(const std::string& operation);
     void ClearReplies();
-    void ReleaseHeld();
+    void ReleaseHeld();    // answers every request held so far
+    int HeldCount() const; // requests now waiting for ReleaseHeld()
 
     std::vector<GatewayRequest> Requests() const;
     std::vector<GatewayRequest> RequestsFor(const std::string& operation) const;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ble/BluetoothLEBackend.h"
+
+#include <map>
+#include <memory>
+
+class QBluetoothDeviceDiscoveryAgent;
+class QBluetoothDeviceInfo;
+class QLowEnergyCharacteristic;
+class QLowEnergyService;
+class QTimer;
+
+// The product's radio: QBluetoothDeviceDiscoveryAgent for discoveries, one QLowEnergyController
+// per device for its services, notifications through the client characteristic configuration
+// descriptor, and long values written in consecutive chunks of the MTU.
+class QtBluetoothBackend : public BluetoothLEBackend {
+    Q_OBJECT
+public:
+    explicit QtBluetoothBackend(QObject* parent = nullptr);
+    ~QtBluetoothBackend() override;
+
+    QString Name() const override { return QStringLiteral("QtBluetoothBackend"); }
+    void StartDiscovery(int timeoutMs) override;
+    void StopDiscovery() override;
+    void DiscoverServices(const QString& identifier) override;
+    void Read(const BluetoothLEGattPath& path) override;
+    void Write(const BluetoothLEGattPath& path, const QByteArray& value,
+               BluetoothWriteMode mode) override;
+    void SetNotification(const BluetoothLEGattPath& path, bool enable) override;
+    void DisconnectAll() override;
+
+private:
+    struct Link;
+
+    void MakeAgent();
+    void HandleDeviceDiscovered(const QBluetoothDeviceInfo& info);
+    void MakeController(const QString& identifier, Link& link);
+    void MakeServices(const QString& identifier, Link& link);
+    void WatchService(const QString& identifier, QLowEnergyService* service);
+    void ServiceDone(const QString& identifier, QLowEnergyService* service);
+    void FinishServices(const QString& identifier);
+    void FailServices(const QString& identifier, const QString& message);
+    void DropConnection(Link& link);
+    void PumpWrites(const QString& identifier);
+    void FailWrite(const QString& identifier);
+    Link* FindLink(const QString& identifier) const;
+    Link& RequireConnected(const BluetoothLEGattPath& path) const;
+    bool PathOf(const QString& identifier, QLowEnergyService* service,
+                const QLowEnergyCharacteristic& characteristic, BluetoothLEGattPath& path) const;
+
+    QBluetoothDeviceDiscoveryAgent* agent_ = nullptr; // child
+    QTimer* watchdog_;                                // child
+    bool discovering_ = false;
+    bool starting_ = false;
+    int startError_ = 0;
+    std::map<QString, std::unique_ptr<Link>> links_;
+};
