@@ -156,11 +156,15 @@ void GatewayReply::ReadRows(std::string_view text, int minValues) {
             switch (token.empty() ? '\0' : token.front()) {
             case '"':
                 // Stage one has checked the UTF-8 and the control characters already, so a
-                // string without escapes is its own text.
+                // string without escapes is its own text. It must still be consumed: simdjson
+                // skips a string it was not asked for as if it were a key, ":" and all.
                 if (nextEscape < token.data())
                     nextEscape = findEscape(token.data());
                 if (nextEscape >= token.data() + token.size() && token.size() >= 2 &&
                     token.back() == '"') {
+                    ondemand::raw_json_string raw;
+                    if ((code = value.get_raw_json_string().get(raw)))
+                        break;
                     span = {span.start + 1, span.end - 1};
                 } else {
                     std::string_view string;

@@ -74,6 +74,8 @@ TEST(GatewayReply, ReadsRowsOrFailsKeepingTheRowsBeforeTheBadOne) {
         {"nested array value", R"([["1"],["2",["3"]]])", 1, false, {{"1"}}},
         {"object value", R"([["1",{"a":2}]])", 1, false, {}},
         {"missing comma", R"([["1"],["2" "3"]])", 1, false, {{"1"}}},
+        {"key inside a row", R"([["1"],["a":"b"]])", 1, false, {{"1"}}},
+        {"key and comma inside a row", R"([["a":, ["b"]]])", 1, false, {}},
         {"trailing comma", R"([["1",],["2"]])", 1, false, {}},
         {"text after the reply", R"([["1"]] [["2"]])", 1, false, {{"1"}}},
         {"extra bracket", R"([["1"]]])", 1, false, {{"1"}}},

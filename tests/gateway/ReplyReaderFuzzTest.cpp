@@ -1,9 +1,7 @@
-#include "common/GatewayReply.h"
+#include "fuzz/ReplyCheck.h"
 
 #include <gtest/gtest.h>
-#include <simdjson.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,54 +15,6 @@ const std::vector<std::string> kSeeds = {
     R"([[1,-0.5e+3,true,false,null,"a\"b\\c\u0103\ud83d\ude00"],[],["x"]])",
     "[ [ \"Lentilă ș\" , 3.500 ] ,\n [ \"\" ] ]",
 };
-
-// What a strict reader makes of the text: the rows when it is an array of arrays of scalars,
-// none when it is valid JSON of another shape, and nothing to compare with when simdjson's own
-// parser cannot take a number that is valid JSON (too large for a double).
-struct Reference {
-    bool comparable = false;
-    bool arrayOfRows = false;
-    std::vector<std::vector<std::optional<std::string>>> rows; // strings and words; numbers: none
-};
-
-Reference ReadReference(const std::string& text) {
-    Reference ref;
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    const auto code = parser.parse(text).get(root);
-    if (code == simdjson::NUMBER_ERROR || code == simdjson::NUMBER_OUT_OF_RANGE)
-        return ref;
-    ref.comparable = true;
-    simdjson::dom::array rows;
-    if (code || root.get_array().get(rows))
-        return ref;
-    for (simdjson::dom::element row : rows) {
-        simdjson::dom::array values;
-        if (row.get_array().get(values))
-            return ref;
-        auto& texts = ref.rows.emplace_back();
-        for (simdjson::dom::element value : values) {
-            switch (value.type()) {
-            case simdjson::dom::element_type::ARRAY:
-            case simdjson::dom::element_type::OBJECT:
-                return ref;
-            case simdjson::dom::element_type::STRING:
-                texts.emplace_back(std::string(std::string_view(value)));
-                break;
-            case simdjson::dom::element_type::BOOL:
-                texts.emplace_back(bool(value) ? "true" : "false");
-                break;
-            case simdjson::dom::element_type::NULL_VALUE:
-                texts.emplace_back("null");
-                break;
-            default:
-                texts.emplace_back(std::nullopt);
-            }
-        }
-    }
-    ref.arrayOfRows = true;
-    return ref;
-}
 
 class Mutator {
 public:
@@ -115,41 +65,6 @@ private:
     std::mt19937 rng_;
 };
 
-void CheckConsistent(const std::string& text, int minValues) {
-    const GatewayReply reply = GatewayReply::Read(text, minValues);
-    ASSERT_EQ(reply.Error().isEmpty(), reply.Ok());
-    ASSERT_GE(reply.RowCount(), 0);
-    size_t valueBytes = 0;
-    for (int r = 0; r < reply.RowCount(); ++r) {
-        ASSERT_GE(reply.ValueCount(r), minValues);
-        for (int p = 0; p < reply.ValueCount(r); ++p) {
-            const std::string_view raw = reply.RawValue(r, p);
-            valueBytes += raw.size();
-            // Every value is valid UTF-8, so it survives the trip through QString unchanged.
-            ASSERT_EQ(reply.Value(r, p).toUtf8().toStdString(), raw);
-        }
-    }
-    // Unescaping and trimming only ever shorten the text.
-    ASSERT_LE(valueBytes, text.size());
-
-    const Reference ref = ReadReference(text);
-    if (!ref.comparable)
-        return;
-    bool expectOk = ref.arrayOfRows;
-    for (const auto& row : ref.rows)
-        expectOk = expectOk && static_cast<int>(row.size()) >= minValues;
-    ASSERT_EQ(reply.Ok(), expectOk) << reply.Error().toStdString();
-    if (!expectOk)
-        return;
-    ASSERT_EQ(reply.RowCount(), static_cast<int>(ref.rows.size()));
-    for (int r = 0; r < reply.RowCount(); ++r) {
-        ASSERT_EQ(reply.ValueCount(r), static_cast<int>(ref.rows[r].size()));
-        for (int p = 0; p < reply.ValueCount(r); ++p)
-            if (ref.rows[r][p])
-                ASSERT_EQ(reply.RawValue(r, p), *ref.rows[r][p]);
-    }
-}
-
 } // namespace
 
 // Many random and damaged replies: the reader never crashes, and agrees with simdjson's own
@@ -163,8 +78,6 @@ TEST(ReplyReaderFuzz, RandomAndMutatedRepliesReadConsistently) {
         const int minValues = static_cast<int>(mutator.Below(4));
         SCOPED_TRACE(testing::Message() << "case " << i << ", minValues " << minValues << ": "
                                         << testing::PrintToString(text));
-        CheckConsistent(text, minValues);
-        if (HasFatalFailure())
-            return;
+        ASSERT_EQ(ReplyInconsistency(text, minValues), "");
     }
 }
