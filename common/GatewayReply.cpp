@@ -76,7 +76,10 @@ GatewayReply GatewayReply::Read(std::string_view text, int minValues) {
     try {
         reply.ReadRows(text, minValues);
     } catch (const std::bad_alloc&) {
+        // Rows and values may be out of step here; keep none.
         reply.ok_ = false;
+        reply.values_.clear();
+        reply.rowStarts_.assign(1, 0);
         reply.error_ = QStringLiteral("reply too large");
     }
     return reply;
@@ -100,12 +103,15 @@ void GatewayReply::ReadRows(std::string_view text, int minValues) {
 
     ondemand::parser& parser = ThreadParser();
     ondemand::document doc;
-    if (const auto code = parser.iterate(json).get(doc))
-        return void(error_ = JsonError(code));
+    if (const auto code = parser.iterate(json).get(doc)) {
+        error_ = JsonError(code);
+        return;
+    }
     ondemand::array rows;
-    if (const auto code = doc.get_array().get(rows))
-        return void(error_ = code == INCORRECT_TYPE ? QStringLiteral("reply is not an array")
-                                                    : JsonError(code));
+    if (const auto code = doc.get_array().get(rows)) {
+        error_ = code == INCORRECT_TYPE ? QStringLiteral("reply is not an array") : JsonError(code);
+        return;
+    }
 
     const char* const base = text_.data();
     const char* const end = base + text.size();
