@@ -2,56 +2,37 @@
 
 #include <gtest/gtest.h>
 
-TEST(PercentEncode, KeepsOnlyUnreservedCharacters) {
+// A query value keeps only the unreserved characters; a form value follows the HTML form
+// serializer, which keeps *-._ but not ~, and writes a blank as "+".
+TEST(GatewayEncoding, QueryValuesAndFormValues) {
     struct Case {
         const char* value; // UTF-8
-        const char* encoded;
+        const char* query;
+        const char* form;
     } cases[] = {
-        {"", ""},
-        {"AZaz09-._~", "AZaz09-._~"},
-        {"a b", "a%20b"},
-        {"&", "%26"},
-        {"=", "%3D"},
-        {"+", "%2B"},
-        {"#", "%23"},
-        {"/", "%2F"},
-        {"%", "%25"},
-        {"?*'()!", "%3F%2A%27%28%29%21"},
-        {"\r\n\t", "%0D%0A%09"},
-        {"ș", "%C8%99"},
-        {"ă", "%C4%83"},
-        {"Țară", "%C8%9Aar%C4%83"},
-        {"😀", "%F0%9F%98%80"},
-        {"2024-01-31", "2024-01-31"},
-        {"null", "null"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PercentEncode(QString::fromUtf8(c.value)), c.encoded) << c.value;
-}
-
-TEST(FormEncode, FollowsTheHtmlFormSerializer) {
-    struct Case {
-        const char* value; // UTF-8
-        const char* encoded;
-    } cases[] = {
-        {"", ""},
-        {"AZaz09*-._", "AZaz09*-._"},
-        {"a b", "a+b"},
-        {"&", "%26"},
-        {"=", "%3D"},
-        {"+", "%2B"},
-        {"#", "%23"},
-        {"/", "%2F"},
-        {"%", "%25"},
-        {"~", "%7E"},
-        {"!'()", "%21%27%28%29"},
-        {"line1\r\nline2\n", "line1%0D%0Aline2%0A"},
-        {"ș", "%C8%99"},
-        {"ă", "%C4%83"},
+        {"", "", ""},
+        {"AZaz09-._", "AZaz09-._", "AZaz09-._"},
+        {"a b", "a%20b", "a+b"},
+        {"&", "%26", "%26"},
+        {"=", "%3D", "%3D"},
+        {"+", "%2B", "%2B"},
+        {"#", "%23", "%23"},
+        {"/", "%2F", "%2F"},
+        {"%", "%25", "%25"},
+        {"~", "~", "%7E"},
+        {"*", "%2A", "*"},
+        {"?'()!", "%3F%27%28%29%21", "%3F%27%28%29%21"},
+        {"line1\r\nline2\n\t", "line1%0D%0Aline2%0A%09", "line1%0D%0Aline2%0A%09"},
+        {"ș", "%C8%99", "%C8%99"},
+        {"ă", "%C4%83", "%C4%83"},
+        {"Țară", "%C8%9Aar%C4%83", "%C8%9Aar%C4%83"},
+        {"😀", "%F0%9F%98%80", "%F0%9F%98%80"},
+        {"2024-01-31", "2024-01-31", "2024-01-31"},
     };
     for (const auto& c : cases) {
-        const GatewayParams fields{{"Data", QString::fromUtf8(c.value)}};
-        EXPECT_EQ(FormEncode(fields), std::string("Data=") + c.encoded) << c.value;
+        const QString value = QString::fromUtf8(c.value);
+        EXPECT_EQ(PercentEncode(value), c.query) << c.value;
+        EXPECT_EQ(FormEncode({{"Data", value}}), std::string("Data=") + c.form) << c.value;
     }
 }
 
