@@ -11,6 +11,7 @@
 #include <vector>
 
 class HttpClient;
+struct HttpResult;
 
 inline constexpr char kQueryEndpoint[] = "/test_json/test_exec_procMSSQL.php";
 inline constexpr char kPostEndpoint[] = "/test_json/test_post_procMSSQL.php";
@@ -44,9 +45,15 @@ public:
 
     bool Success() const { return success_; }
     void Fail() { success_ = false; }
+    // Why the last failed request or read failed; for logs, not for the user.
+    const QString& LastError() const { return lastError_; }
 
 private:
+    std::string Finish(HttpResult result);
+    std::string Failed(const char* why);
+
     QString server_;
     std::unique_ptr<HttpClient> client_;
     bool success_ = true;
+    QString lastError_;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,19 @@ public:
     QString Value(int row, int position) const;
 
 private:
+    struct Span {
+        uint32_t start;
+        uint32_t end;
+    };
+
+    void ReadRows(std::string_view text, int minValues);
+
     bool ok_ = false;
     QString error_;
-    std::string text_;                // value texts, back to back
-    std::vector<size_t> valueStarts_; // offsets into text_, plus one past the end
-    std::vector<size_t> rowStarts_;   // index into valueStarts_ of each row, plus the end
+    // The reply's own copy of the text, padded for simdjson; every value is a span of it, and an
+    // escaped string is unescaped in place (never longer than as written). simdjson takes no
+    // document of 4 GiB or more, so 32-bit offsets are enough.
+    std::string text_;
+    std::vector<Span> values_;
+    std::vector<uint32_t> rowStarts_; // index into values_ of each row, plus the end
 };

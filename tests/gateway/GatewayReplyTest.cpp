@@ -1,0 +1,144 @@
+#include "common/GatewayReply.h"
+#include "common/GatewayExchange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>; // UTF-8 value texts
+
+Rows AllRows(const GatewayReply& reply) {
+    Rows rows;
+    for (int r = 0; r < reply.RowCount(); ++r) {
+        auto& row = rows.emplace_back();
+        for (int p = 0; p < reply.ValueCount(r); ++p) {
+            row.emplace_back(reply.RawValue(r, p));
+            // Value() is the same text as UTF-16.
+            EXPECT_EQ(reply.Value(r, p), QString::fromUtf8(row.back()));
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(GatewayReply, ReadsRowsOrFailsKeepingTheRowsBeforeTheBadOne) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int minValues;
+        bool ok;
+        Rows rows;
+    } cases[] = {
+        {"no rows", "[]", 2, true, {}},
+        {"blank around", " \r\n[ ]\t", 0, true, {}},
+        {"empty row", "[[]]", 0, true, {{}}},
+        {"rows",
+         R"([["1","Optica Dacia"],["2","Vest"]])",
+         2,
+         true,
+         {{"1", "Optica Dacia"}, {"2", "Vest"}}},
+        {"extra values", R"([["1","a","b"]])", 1, true, {{"1", "a", "b"}}},
+        {"numbers as written",
+         "[[3.500, \"3.500\", -0.50e+10, 0, 12 , 1E2]]",
+         6,
+         true,
+         {{"3.500", "3.500", "-0.50e+10", "0", "12", "1E2"}}},
+        {"big numbers as written",
+         "[[123456789012345678901234567890, 1e400]]",
+         2,
+         true,
+         {{"123456789012345678901234567890", "1e400"}}},
+        {"words", "[[null,true,false,\"null\"]]", 4, true, {{"null", "true", "false", "null"}}},
+        {"escapes",
+         R"([["a\"b","c\\d","\u0103","\ud83d\ude00","x\/y\n\t"]])",
+         5,
+         true,
+         {{"a\"b", "c\\d", "ă", "😀", "x/y\n\t"}}},
+        {"raw UTF-8", "[[\"Lentilă ș\"]]", 1, true, {{"Lentilă ș"}}},
+        {"NUL inside a string", R"([["a\u0000b"]])", 1, true, {{std::string("a\0b", 3)}}},
+
+        {"empty text", "", 0, false, {}},
+        {"object", R"({"rows":[["1"]]})", 0, false, {}},
+        {"bare string", R"("[[1]]")", 0, false, {}},
+        {"bare number", "42", 0, false, {}},
+        {"HTML error page", "<html><body><h1>404 Not Found</h1></body></html>", 0, false, {}},
+        {"truncated inside a string", R"([["1","A"],["2","Opt)", 2, false, {}},
+        {"truncated after a comma", R"([["1","A"],["2",)", 2, false, {}},
+        {"unclosed", R"([["1","A"])", 2, false, {{"1", "A"}}},
+        {"short row", R"([["1","A","x"],["2","B"],["3","C","y"]])", 3, false, {{"1", "A", "x"}}},
+        {"row not an array", R"([["1"],"2"])", 1, false, {{"1"}}},
+        {"nested array value", R"([["1"],["2",["3"]]])", 1, false, {{"1"}}},
+        {"object value", R"([["1",{"a":2}]])", 1, false, {}},
+        {"missing comma", R"([["1"],["2" "3"]])", 1, false, {{"1"}}},
+        {"key inside a row", R"([["1"],["a":"b"]])", 1, false, {{"1"}}},
+        {"key and comma inside a row", R"([["a":, ["b"]]])", 1, false, {}},
+        {"trailing comma", R"([["1",],["2"]])", 1, false, {}},
+        {"text after the reply", R"([["1"]] [["2"]])", 1, false, {{"1"}}},
+        {"extra bracket", R"([["1"]]])", 1, false, {{"1"}}},
+        {"bad number", "[[\"1\"],[12abc]]", 1, false, {{"1"}}},
+        {"leading zero", "[[01]]", 1, false, {}},
+        {"bare dot", "[[.5]]", 1, false, {}},
+        {"bad word", "[[nul]]", 1, false, {}},
+        {"capital word", "[[True]]", 1, false, {}},
+        {"unpaired surrogate", R"([["\ud800"]])", 1, false, {}},
+        {"bad escape", R"([["\x41"]])", 1, false, {}},
+        {"control character", "[[\"a\x01\"]]", 1, false, {}},
+        {"invalid UTF-8", "[[\"\xC3\x28\"]]", 1, false, {}},
+        {"stray high byte", "[[\"ok\"],[\"\xFF\"]]", 1, false, {}},
+        {"overlong UTF-8", "[[\"\xC0\xAF\"]]", 1, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GatewayReply reply = GatewayReply::Read(c.text, c.minValues);
+        EXPECT_EQ(reply.Ok(), c.ok) << reply.Error().toStdString();
+        EXPECT_EQ(reply.Error().isEmpty(), c.ok);
+        EXPECT_EQ(AllRows(reply), c.rows);
+    }
+}
+
+TEST(GatewayReply, ReadsALongRowAndManyRows) {
+    std::string text = "[[";
+    for (int i = 0; i < 1000; ++i)
+        text += (i ? ",\"v" : "\"v") + std::to_string(i) + '"';
+    text += "]";
+    for (int i = 0; i < 1000; ++i)
+        text += ",[" + std::to_string(i) + ".25]";
+    text += "]";
+
+    const GatewayReply reply = GatewayReply::Read(text, 1);
+    ASSERT_TRUE(reply.Ok()) << reply.Error().toStdString();
+    ASSERT_EQ(reply.RowCount(), 1001);
+    ASSERT_EQ(reply.ValueCount(0), 1000);
+    EXPECT_EQ(reply.Value(0, 999), "v999");
+    EXPECT_EQ(reply.Value(1000, 0), "999.25");
+}
+
+TEST(GatewayReply, OutOfRangePositionsReadEmpty) {
+    const GatewayReply reply = GatewayReply::Read(R"([["a","b"]])", 2);
+    ASSERT_TRUE(reply.Ok());
+    for (auto [row, position] : {std::pair{0, 2}, {0, -1}, {1, 0}, {-1, 0}}) {
+        EXPECT_TRUE(reply.RawValue(row, position).empty()) << row << "," << position;
+        EXPECT_TRUE(reply.Value(row, position).isEmpty());
+        EXPECT_EQ(reply.ValueCount(row == 0 ? 1 : row), 0);
+    }
+    const GatewayReply none;
+    EXPECT_FALSE(none.Ok());
+    EXPECT_EQ(none.RowCount(), 0);
+    EXPECT_TRUE(none.Value(0, 0).isEmpty());
+}
+
+TEST(GatewayExchange, ABadReplyClearsTheSuccessFlag) {
+    GatewayExchange exchange("127.0.0.1:1");
+    EXPECT_TRUE(exchange.Read("[[\"1\",\"A\"]]", 2).Ok());
+    EXPECT_TRUE(exchange.Success());
+    EXPECT_FALSE(exchange.Read("[[\"1\"]]", 2).Ok());
+    EXPECT_FALSE(exchange.Success());
+    EXPECT_FALSE(exchange.LastError().isEmpty());
+    // Once cleared it stays cleared.
+    EXPECT_TRUE(exchange.Read("[]", 2).Ok());
+    EXPECT_FALSE(exchange.Success());
+}
