@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class BluetoothLEBackend;
+
+using BackendFactory = std::function<std::unique_ptr<BluetoothLEBackend>()>;
+
+// Creates the forms with Bluetooth LE components on backends from the factory, shows the main
+// menu and runs the event loop until the application ends. beforeLoop runs once the forms exist.
+int RunApplication(const BackendFactory& makeBackend, const std::function<void()>& beforeLoop = {});

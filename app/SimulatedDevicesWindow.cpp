@@ -1,0 +1,63 @@
+#include "SimulatedDevicesWindow.h"
+
+#include "platform/ble/SimulatedDevice.h"
+#include "platform/ble/SimulatedDevices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+SimulatedDevicesWindow::SimulatedDevicesWindow(SimulatedDevices* devices, QWidget* parent)
+    : QWidget(parent), devices_(devices) {
+    setWindowTitle(QStringLiteral("Simulated devices"));
+    setObjectName("SimulatedDevicesWindow");
+    resize(480, 600);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("DEMO-PRINTER receives:"), this));
+    printerOutput_ = new QPlainTextEdit(this);
+    printerOutput_->setObjectName("PrinterOutput");
+    printerOutput_->setAccessibleName(QStringLiteral("Printer output"));
+    printerOutput_->setReadOnly(true);
+    printerOutput_->setFont(QFont(QStringLiteral("monospace")));
+    layout->addWidget(printerOutput_, 1);
+
+    auto* scanRow = new QHBoxLayout;
+    auto* codeLabel = new QLabel(QStringLiteral("Scanner code"), this);
+    scannerCode_ = new QLineEdit(this);
+    scannerCode_->setObjectName("ScannerCode");
+    scannerCode_->setAccessibleName(QStringLiteral("Scanner code"));
+    codeLabel->setBuddy(scannerCode_);
+    auto* scan = new QPushButton(QStringLiteral("Scan"), this);
+    scan->setObjectName("Scan");
+    scanRow->addWidget(codeLabel);
+    scanRow->addWidget(scannerCode_, 1);
+    scanRow->addWidget(scan);
+    layout->addLayout(scanRow);
+
+    connect(scan, &QPushButton::clicked, this, &SimulatedDevicesWindow::Scan);
+    connect(scannerCode_, &QLineEdit::returnPressed, this, &SimulatedDevicesWindow::Scan);
+    connect(devices_->DemoPrinter(), &SimulatedCharacteristic::Written, this,
+            &SimulatedDevicesWindow::PrinterWritten);
+}
+
+QString SimulatedDevicesWindow::PrinterLogPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("demo-printer.cpcl"));
+}
+
+void SimulatedDevicesWindow::PrinterWritten(const QByteArray& bytes) {
+    QFile log(PrinterLogPath());
+    if (log.open(QIODevice::Append))
+        log.write(bytes);
+    printerOutput_->moveCursor(QTextCursor::End);
+    printerOutput_->insertPlainText(QString::fromUtf8(bytes));
+}
+
+void SimulatedDevicesWindow::Scan() {
+    devices_->DemoScanner()->Notify(scannerCode_->text() + QStringLiteral("\r\n"));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QPlainTextEdit;
+class SimulatedDevices;
+
+// The demo's stand-in for the hardware: shows what was sent to the printer (and appends it to
+// demo-printer.cpcl in the documents folder) and lets the user "scan" a code.
+class SimulatedDevicesWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SimulatedDevicesWindow(SimulatedDevices* devices, QWidget* parent = nullptr);
+
+    static QString PrinterLogPath();
+
+private:
+    void PrinterWritten(const QByteArray& bytes);
+    void Scan();
+
+    SimulatedDevices* devices_;
+    QPlainTextEdit* printerOutput_;
+    QLineEdit* scannerCode_;
+};

@@ -1,0 +1,15 @@
+#include "RunApplication.h"
+#include "SimulatedDevicesWindow.h"
+
+#include "platform/ble/SimulatedBackend.h"
+#include "platform/ble/SimulatedDevices.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::unique_ptr<SimulatedDevices> devices = SimulatedDevices::Demo();
+    SimulatedDevicesWindow window(devices.get());
+    return RunApplication([&devices] { return std::make_unique<SimulatedBackend>(devices.get()); },
+                          [&window] { window.show(); });
+}

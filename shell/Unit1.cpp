@@ -1,0 +1,317 @@
+#include "Unit1.h"
+
+#include "AppState.h"
+#include "MenuLayout.h"
+#include "ReferenceData.h"
+#include "SettingsFile.h"
+#include "Unit2.h"
+#include "orders/Unit3.h"
+
+#include "common/GatewayExchange.h"
+#include "platform/ble/BluetoothLE.h"
+#include "platform/tasks/Tasks.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/VirtualKeyboard.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <exception>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+const QString kGatewayFailure =
+    QStringLiteral("Este o problema cu URL-ul de jSON. Verificati conexiunea de INTERNET...");
+constexpr int kButtonHeight = 60;
+constexpr int kScannerSearchMs = 4000;
+constexpr int kPrinterSearchMs = 4000;
+} // namespace
+
+// What one reference download takes at its start and what its task leaves for the result.
+struct ReferenceDownload {
+    QString link;
+    QString agent;
+    bool rulat = true;
+};
+
+TFormPositioningActivator::TFormPositioningActivator(QWidget* form, Qt::KeyboardModifiers modifier)
+    : QWidget(form), FModifier(modifier) {
+    setObjectName("TFormPositioningActivator");
+    resize(0, 0);
+}
+
+void TFormPositioningActivator::keyPressEvent(QKeyEvent* event) {
+    QWidget::keyPressEvent(event);
+}
+
+TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
+    : BluetoothLE1(printerComponent), BluetoothLE2(scannerComponent) {
+    setObjectName("Form1");
+    Form1 = this;
+    BluetoothLE1->setParent(this);
+    BluetoothLE2->setParent(this);
+    BluetoothLE1->setObjectName("BluetoothLE1");
+    BluetoothLE2->setObjectName("BluetoothLE2");
+
+    auto makeButton = [this](const char* name) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(name);
+        button->setAccessibleName(name);
+        button->resize(width(), kButtonHeight);
+        return button;
+    };
+    Button1 = makeButton("Button1");
+    Button2 = makeButton("Button2");
+    Button4 = makeButton("Button4");
+    Button3 = makeButton("Button3");
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName("Panel2");
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->setAutoFillBackground(true);
+    Label1 = new QLabel(QStringLiteral("Asteptati..."), Panel2);
+    Label1->setObjectName("Label1");
+    Label1->setAlignment(Qt::AlignCenter);
+    ProgressBar1 = new QProgressBar(Panel2);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(250);
+    Timer1->setSingleShot(true);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(1000);
+
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
+    connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
+    Timer2->start();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::FormCreate() {
+    AppState& app = App();
+    ReadStartupSettings(app, SettingsFile());
+    app.ShopList.clear();
+    app.ShopClientList.clear();
+    app.ProductList.clear();
+    app.ProductBarcodeList.clear();
+    app.AgentList.clear();
+    app.OrderListMirror = StringTable();
+    app.ProductCatalogue = StringTable();
+    app.ProductCatalogue.SetColCount(5);
+    Panel2->hide();
+    app.NewOrderPrintReady = false;
+    app.DetailsPrintReady = false;
+    app.ScannerStartupLookup = false;
+    app.ScannerSettingsSearch = false;
+    app.ScanToNewOrder = false;
+    app.PrinterSettingsSearch = false;
+    app.NewOrderPrintLookup = false;
+    app.DetailsPrintLookup = false;
+    app.PrintReplyStream.clear();
+    app.PrintDocId.clear();
+    app.PrintSiteId.clear();
+    app.PrintMontaj = false;
+    PositioningActivator =
+        new TFormPositioningActivator(this, Qt::AltModifier | Qt::ControlModifier);
+
+    for (QPushButton* button : {Button1, Button2, Button3, Button4}) {
+        QFont font = button->font();
+        font.setPointSize(36);
+        button->setFont(font);
+    }
+    Button1->setText(QStringLiteral("Comanda Noua"));
+    Button2->setText(QStringLiteral("Vizualizare Comenzi"));
+    Button3->setText(QStringLiteral("Setari"));
+    Button4->setText(QStringLiteral("STOC"));
+    LayOutButtons();
+    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+        button->setEnabled(false);
+    app.RunStartupOnShow = true;
+    app.OrdersViewMode = false;
+    app.OrdersSearchMode = false;
+}
+
+void TForm1::FormResize() {
+    LayOutButtons();
+}
+
+void TForm1::LayOutButtons() {
+    const MenuLayout menu = LayOutMenu(Button2->height(), width(), height());
+    Button1->setGeometry(menu.Button1);
+    Button2->setGeometry(menu.Button2);
+    Button4->setGeometry(menu.Button4);
+    Button3->setGeometry(menu.Button3);
+}
+
+void TForm1::ShowWaitingPanel() {
+    Panel2->setGeometry(WaitingPanelGeometry(width(), height()));
+    Label1->setGeometry(0, 0, Panel2->width(), Panel2->height() - 10);
+    ProgressBar1->setGeometry(0, Panel2->height() - 10, Panel2->width(), 10);
+    Panel2->show();
+    Panel2->raise();
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    Timer1->start();
+}
+
+void TForm1::FormShow() {
+    if (App().RunStartupOnShow) {
+        if (downloadRunning_)
+            startupWaiting_ = true; // runs once the download under way has applied
+        else
+            RunStartupWork();
+    }
+    if (VirtualKeyboard::Available() && VirtualKeyboard::IsVisible())
+        VirtualKeyboard::Hide();
+}
+
+void TForm1::RunStartupWork() {
+    AppState& app = App();
+    app.RunStartupOnShow = false;
+    startupWaiting_ = false;
+    ShowWaitingPanel();
+    app.ScannerStartupLookup = true;
+    try {
+        BluetoothLE2->DiscoverDevices(kScannerSearchMs);
+    } catch (const std::exception& error) {
+        // Without Bluetooth LE the menu must still come up: say why once and go on.
+        ShowMessage(QString::fromUtf8(error.what()));
+    }
+    RuleazaFirst();
+}
+
+void TForm1::Button1Click() {
+    if (downloadRunning_)
+        return;
+    ShowWaitingPanel();
+    LoadOrderForm();
+}
+
+void TForm1::Timer1Timer() {
+    Timer1->stop();
+    ProgressBar1->setValue(ProgressBar1->value() == 90 ? 0 : ProgressBar1->value() + 10);
+    Timer1->start();
+}
+
+// The scanner reconnection belongs to the scanner link.
+void TForm1::Timer2Timer() {}
+
+void TForm1::Button5Click() {
+    Button1->setVisible(true);
+}
+void TForm1::Button8Click() {
+    Button2->setVisible(true);
+}
+void TForm1::Button10Click() {
+    Button3->setVisible(true);
+}
+void TForm1::Button6Click() {}
+void TForm1::ComboEdit1Change() {}
+void TForm1::FormActivate() {}
+void TForm1::FormClose() {}
+
+void TForm1::RuleazaFirst() {
+    StartDownload(true);
+}
+void TForm1::LoadOrderForm() {
+    StartDownload(false);
+}
+
+void TForm1::StartDownload(bool startup) {
+    AppState& app = App();
+    auto download = std::make_shared<ReferenceDownload>();
+    download->link = Form2->Edit5->text();
+    download->agent = Form2->Edit4->text();
+    download->rulat = true;
+    app.ShopList.clear();
+    app.ShopClientList.clear();
+    app.ProductList.clear();
+    app.ProductBarcodeList.clear();
+    app.AgentList.clear();
+    // No scanned code may read the tables while the task refills them.
+    app.ScanToNewOrder = false;
+    downloadRunning_ = true;
+    RunTask([download, startup] {
+        AppState& shared = App();
+        {
+            GatewayExchange exchange(download->link);
+            const std::string clients =
+                exchange.Get("client", {{"AgentId", download->agent}}, true);
+            AddClientRows(exchange.Read(clients, kClientRowValues), shared.ShopList,
+                          shared.ShopClientList);
+            const std::string agents = exchange.Get("agenti", {}, true);
+            AddAgentRows(exchange.Read(agents, kAgentRowValues), shared.AgentList);
+            const std::string products =
+                exchange.Get("produs", {{"UserId", download->agent}}, true);
+            FillProductRows(exchange.Read(products, kProductRowValues), shared.ProductCatalogue,
+                            shared.ProductBarcodeList, shared.ProductList);
+            download->rulat = exchange.Success();
+        }
+        Synchronize([download, startup] {
+            if (!Form1)
+                return;
+            if (startup)
+                Form1->StartupDownloadApply(*download);
+            else
+                Form1->NewOrderDownloadApply(*download);
+        });
+    });
+}
+
+void TForm1::ShowDownloadFailure() {
+    ShowMessage(kGatewayFailure);
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    Button3->setEnabled(true);
+    Button4->setEnabled(false);
+}
+
+void TForm1::StartupDownloadApply(const ReferenceDownload& download) {
+    downloadRunning_ = false;
+    ProgressBar1->setValue(100);
+    Timer1->stop();
+    Panel2->hide();
+    if (download.rulat) {
+        for (QPushButton* button : {Button1, Button2, Button3, Button4})
+            button->setEnabled(true);
+        App().PrinterStartupLookup = true;
+        try {
+            BluetoothLE1->DiscoverDevices(kPrinterSearchMs);
+        } catch (const std::exception& error) {
+            ShowMessage(QString::fromUtf8(error.what()));
+        }
+    } else {
+        ShowDownloadFailure();
+    }
+    if (startupWaiting_)
+        RunStartupWork();
+}
+
+void TForm1::NewOrderDownloadApply(const ReferenceDownload& download) {
+    downloadRunning_ = false;
+    ProgressBar1->setValue(100);
+    Timer1->stop();
+    Panel2->hide();
+    if (download.rulat)
+        Form3->ResetForNewOrder();
+    else
+        ShowDownloadFailure();
+    if (startupWaiting_)
+        RunStartupWork();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/ui/Form.h"
+
+#include <memory>
+
+class BluetoothLE;
+class BluetoothLEDevice;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+struct ReferenceDownload;
+
+// Does nothing visible: it takes the form's keys and hands every one on to the standard handling.
+class TFormPositioningActivator : public QWidget {
+    Q_OBJECT
+public:
+    TFormPositioningActivator(QWidget* form, Qt::KeyboardModifiers modifier);
+    Qt::KeyboardModifiers FModifier;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The main menu: owner of the shared state, of the two Bluetooth LE components and of the
+// device fields.
+class TForm1 : public Form {
+    Q_OBJECT
+public:
+    // The two components are made by the caller so the product and the demo can choose the
+    // Bluetooth LE backend; the form takes them over.
+    TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent);
+    ~TForm1() override;
+
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QFrame* Panel2;
+    QLabel* Label1;
+    QProgressBar* ProgressBar1;
+    QTimer* Timer1;
+    QTimer* Timer2;
+    BluetoothLE* BluetoothLE1;
+    BluetoothLE* BluetoothLE2;
+    BluetoothLEDevice* ZPrinterDevice_F1 = nullptr;
+    BluetoothLEDevice* BarCodeDevice = nullptr;
+    TFormPositioningActivator* PositioningActivator = nullptr;
+
+    void Button1Click();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Button5Click();
+    void Button6Click();
+    void Button8Click();
+    void Button10Click();
+    void ComboEdit1Change();
+    void FormActivate();
+
+    void RuleazaFirst();
+    void LoadOrderForm();
+    void ShowWaitingPanel();
+    // True from the start of a reference download until its result has been applied.
+    bool DownloadRunning() const { return downloadRunning_; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormResize() override;
+    void FormClose() override;
+
+private:
+    void LayOutButtons();
+    void RunStartupWork();
+    void StartDownload(bool startup);
+    void StartupDownloadApply(const ReferenceDownload& download);
+    void NewOrderDownloadApply(const ReferenceDownload& download);
+    void ShowDownloadFailure();
+
+    bool downloadRunning_ = false;
+    bool startupWaiting_ = false;
+};
+
+extern TForm1* Form1;

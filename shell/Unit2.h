@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/ui/Form.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+// Device searches of the settings form that have listed devices not yet saved.
+extern bool PrinterSearchDone;
+extern bool ScannerSearchDone;
+
+// The settings form: server address, agent, printer and scanner, and the password change.
+class TForm2 : public Form {
+    Q_OBJECT
+public:
+    TForm2();
+
+    QLabel* Label1;
+    QProgressBar* ProgressBar1;
+    QTimer* Timer1;
+    QFrame* Panel5;
+    QLabel* Label2;
+    QComboBox* ComboBox1;
+    QLabel* Label6;
+    QLineEdit* Edit4;
+    QLabel* Label7;
+    QLineEdit* Edit5;
+    QLabel* Label9;
+    QComboBox* ComboBox2;
+    QPushButton* Button4;
+    QLabel* Label10;
+    QComboBox* ComboBox3;
+    QPushButton* Button5;
+    QPushButton* Button7;
+    QPushButton* Button1;
+    QPushButton* Button8;
+    QFrame* Panel1;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLineEdit* Edit1;
+    QLabel* Label5;
+    QLineEdit* Edit2;
+    QLabel* Label8;
+    QLineEdit* Edit3;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPlainTextEdit* Memo1;
+
+protected:
+    void FormCreate() override;
+    void FormResize() override;
+};
+
+extern TForm2* Form2;
