@@ -1,23 +1,10 @@
 #include "StockRule.h"
 
+#include "common/TextTrim.h"
+
 #include <QString>
 
 #include <algorithm>
-
-static bool IsBlankOrControl(QChar c) {
-    return c == u' ' || c.category() == QChar::Other_Control;
-}
-
-// Blanks and control characters off both ends; inner ones stay.
-static QStringView TrimBlanksAndControls(QStringView text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && IsBlankOrControl(text[first]))
-        ++first;
-    while (last > first && IsBlankOrControl(text[last - 1]))
-        --last;
-    return text.sliced(first, last - first);
-}
 
 static bool IsAsciiDigits(QStringView text) {
     return !text.isEmpty() &&
