@@ -1,0 +1,72 @@
+#include "OrderChecks.h"
+
+#include "common/TextTrim.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int kQuantityColumn = 2;
+constexpr int kSideColumn = 3;
+
+std::optional<int> Quantity(const StringTable& lines, int row) {
+    bool ok = false;
+    const int value = QStringView(lines.Cell(kQuantityColumn, row)).toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// The grid only ever holds digits here; anything else came from a fault elsewhere and must not
+// reach the gateway as a quantity.
+QString BadQuantityMessage(const StringTable& lines, int row) {
+    return QStringLiteral("Atentie, cantitatea de pe randul %1 nu este un numar intreg: \"%2\"")
+        .arg(row + 1)
+        .arg(lines.Cell(kQuantityColumn, row));
+}
+
+} // namespace
+
+QString CheckedSideCode(QStringView side) {
+    QString code = TrimBlanksAndControls(side).toString();
+    for (QChar& c : code)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return code;
+}
+
+QString SendCheckMessage(const OrderToCheck& order) {
+    const StringTable& lines = order.lines;
+    if (order.montaj && !order.frameChosen)
+        return QString::fromUtf8(kFrameTypeMissing);
+    if (lines.RowCount() == 0)
+        return QString::fromUtf8(kOrderEmpty);
+
+    qint64 lenses = 0;
+    for (int row = 0; row < lines.RowCount(); ++row) {
+        const std::optional<int> quantity = Quantity(lines, row);
+        if (!quantity)
+            return BadQuantityMessage(lines, row);
+        lenses += *quantity;
+    }
+
+    if (order.montaj) {
+        if (lenses > 2)
+            return QString::fromUtf8(kTooManyLenses);
+        int left = 0;
+        int right = 0;
+        for (int row = 0; row < lines.RowCount(); ++row) {
+            const QString side = CheckedSideCode(lines.Cell(kSideColumn, row));
+            if (side == "STANG")
+                ++left;
+            else if (side == "DREPT")
+                ++right;
+            if (*Quantity(lines, row) >= 2)
+                return QString::fromUtf8(kQuantityAboveOne);
+        }
+        if (left != 1 || right != 1)
+            return QString::fromUtf8(kOneLeftOneRight);
+    }
+
+    if (!order.shopChosen)
+        return QString::fromUtf8(kShopMissing);
+    return {};
+}
