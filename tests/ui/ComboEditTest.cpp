@@ -128,3 +128,38 @@ TEST_F(ComboEditTest, PickingAnItemOrCommittingTheTextIsAChange) {
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(changes.size(), 2);
 }
+
+TEST_F(ComboEditTest, OnlyTheUsersChangesOfTheValueAreChanges) {
+    FilterOnEveryKey();
+    combo->SetItems(Shops);
+    QSignalSpy changes(combo, &ComboEdit::Change);
+    combo->SetItemIndex(1);
+    EXPECT_EQ(changes.size(), 1);
+
+    // A value set from code is the value: committing it is no change, and picking the item
+    // that was chosen before is one.
+    combo->SetText("");
+    combo->SetItems(Shops);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(changes.size(), 1);
+    combo->DropDown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->DroppedDown(); }));
+    QAbstractItemView* list = combo->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(1, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->DroppedDown(); }));
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(changes.size(), 2);
+
+    // A key whose refill drops the chosen item is a change at once, and told only once.
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(changes.size(), 3);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(changes.size(), 3);
+    // With no item chosen, typing is no change until the text is committed.
+    QTest::keyClick(combo->lineEdit(), 'x');
+    EXPECT_EQ(changes.size(), 3);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(changes.size(), 4);
+}
