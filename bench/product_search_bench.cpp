@@ -9,6 +9,8 @@
 #include "tools/devgateway/DevGateway.h"
 #include "tools/devgateway/SampleData.h"
 
+#include "BenchmarkMain.h"
+
 #include <QApplication>
 #include <QLineEdit>
 
@@ -64,17 +66,12 @@ void ProductSearchKeystroke(benchmark::State& state) {
 BENCHMARK(ProductSearchKeystroke)->DenseRange(0, Terms.size() - 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FormHost host;
-    host.CreateForm<TForm3>();
-    if (!LoadCatalogue())
-        return 1;
-    Form3->ResetForNewOrder();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, []() -> std::shared_ptr<void> {
+        auto host = std::make_shared<FormHost>();
+        host->CreateForm<TForm3>();
+        if (!LoadCatalogue())
+            return nullptr;
+        Form3->ResetForNewOrder();
+        return host;
+    });
 }

@@ -1,4 +1,5 @@
 #include "support/AppFixture.h"
+#include "support/ComboTesting.h"
 
 #include "common/Assertion.h"
 #include "orders/Unit3.h"
@@ -286,10 +287,7 @@ TEST_F(NewOrderFormTest, ChoosingAShopEnablesTheOrderAndClearingItDisablesTheSea
     QTest::keyClicks(CustomerEdit(), "opt");
     ASSERT_TRUE(QTest::qWaitFor([&] { return ComboEdit1()->DroppedDown(); }));
     const QString shop = ComboEdit1()->Items().at(1);
-    QAbstractItemView* list = ComboEdit1()->view();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(1, 0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ComboEdit1()->DroppedDown(); }));
+    ASSERT_TRUE(PickFromList(ComboEdit1(), 1));
     EXPECT_EQ(ComboEdit1()->ItemIndex(), 1);
     EXPECT_EQ(ComboEdit1()->Text(), shop);
     EXPECT_TRUE(Form3->CheckBox1->isEnabled());
@@ -420,12 +418,8 @@ TEST_F(NewOrderFormTest, ReopeningAfterAnOrderResetsItAndTheSameShopCanBeChosenA
     CustomerEdit()->setFocus();
     QTest::keyClicks(CustomerEdit(), "opt");
     ASSERT_TRUE(QTest::qWaitFor([&] { return ComboEdit1()->DroppedDown(); }));
-    QAbstractItemView* list = ComboEdit1()->view();
-    const int first = App().ShopList.indexOf(ComboEdit1()->Items().first());
-    ASSERT_EQ(first, 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(0, 0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ComboEdit1()->DroppedDown(); }));
+    ASSERT_EQ(App().ShopList.indexOf(ComboEdit1()->Items().first()), 0);
+    ASSERT_TRUE(PickFromList(ComboEdit1(), 0));
     EXPECT_EQ(ComboEdit1()->ItemIndex(), 0);
     EXPECT_TRUE(Form3->Edit4->isEnabled());
     EXPECT_TRUE(App().ScanToNewOrder);

@@ -1,4 +1,5 @@
 #include "platform/ui/ComboEdit.h"
+#include "support/ComboTesting.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -109,12 +110,7 @@ TEST_F(ComboEditTest, KeysTypedIntoTheOpenListReachTheEdit) {
 TEST_F(ComboEditTest, PickingAnItemOrCommittingTheTextIsAChange) {
     combo->SetItems(Shops);
     QSignalSpy changes(combo, &ComboEdit::Change);
-    combo->DropDown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->DroppedDown(); }));
-    QAbstractItemView* list = combo->view();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(1, 0)).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->DroppedDown(); }));
+    EXPECT_TRUE(PickFromList(combo, 1));
     EXPECT_EQ(combo->ItemIndex(), 1);
     EXPECT_EQ(combo->Text(), "7.Optic Vest");
     EXPECT_EQ(changes.size(), 1);
@@ -142,12 +138,7 @@ TEST_F(ComboEditTest, OnlyTheUsersChangesOfTheValueAreChanges) {
     combo->SetItems(Shops);
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(changes.size(), 1);
-    combo->DropDown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->DroppedDown(); }));
-    QAbstractItemView* list = combo->view();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(1, 0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->DroppedDown(); }));
+    ASSERT_TRUE(PickFromList(combo, 1));
     EXPECT_EQ(combo->ItemIndex(), 1);
     EXPECT_EQ(changes.size(), 2);
 
