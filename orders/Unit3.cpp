@@ -1,10 +1,13 @@
 #include "Unit3.h"
 
+#include "OrderLineRules.h"
+
 #include "common/Assertion.h"
 #include "common/ColumnWidth.h"
 #include "common/GridFilter.h"
 #include "platform/ui/CharacterFilter.h"
 #include "platform/ui/ComboEdit.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/GridFiltering.h"
 #include "platform/ui/Naming.h"
@@ -39,7 +42,6 @@ const QStringList FrameTypes{"1.Shell",    "2.Metal",       "3.Combi",  "5.Rimle
                              "11.Pinfeel", "12.Pin-change", "13.Titan"};
 const QStringList PickListHeaders{"IDAdrticol", "Denumire", "Stoc", "IDXProdus", "Side"};
 const QStringList ScanGridHeaders{"IDAdrticol", "Denumire", "Cant", "St/Dr", "IDXProdus", "Stoc"};
-const QStringList OrderLineHeaders{"ItemId", "Nume Lentila", "Cant", "St/Dr", "IDXProdus", "Stoc"};
 const QString Digits = QStringLiteral("0123456789");
 constexpr int SearchThreshold = 3;
 
@@ -167,6 +169,14 @@ TForm3::TForm3() {
     connect(Button5, &QPushButton::clicked, this, Guarded([this] { Button5Click(); }));
     connect(CheckBox1, &QCheckBox::clicked, this, Guarded([this] { CheckBox1Click(); }));
     connect(Button4, &QPushButton::pressed, this, Guarded([this] { Button4MouseDown(); }));
+    // toggled, not clicked: unticking from code must apply the normal state too.
+    connect(CheckBox1, &QCheckBox::toggled, this, Guarded([this] { CheckBox1Change(); }));
+    connect(Button6, &QPushButton::clicked, this, Guarded([this] { Button6Click(); }));
+    connect(StringGrid1, &StringGrid::CellClick, this,
+            Guarded([this](int col, int row) { StringGrid1CellClick(col, row); }));
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
     StringGrid1->SetCellPainter([this](QPainter* painter, const QRect& rect, int col, int row) {
         StringGrid1DrawColumnCell(painter, rect, col, row);
     });
@@ -255,7 +265,7 @@ void TForm3::FormCreate() {
 
     StringGrid1->SetRowCount(0);
     StringGrid1->SetRowHeight(25);
-    StringGrid1->SetHeaders(OrderLineHeaders);
+    StringGrid1->SetHeaders(OrderLineHeaders());
     StringGrid1->SetColumnVisible(4, false);
     StringGrid1->SetColWidth(0, 84);
     StringGrid1->SetColWidth(1, StringGrid2->ColWidth(1));
@@ -411,4 +421,141 @@ void TForm3::StringGrid3DrawColumnCell(QPainter* painter, const QRect& cellRect,
 
 void TForm3::Button5Click() {
     Close();
+}
+
+static LensSide ChosenSide(const QRadioButton* stang, const QRadioButton* drept) {
+    if (stang->isChecked())
+        return LensSide::Stang;
+    return drept->isChecked() ? LensSide::Drept : LensSide::None;
+}
+
+void TForm3::ApplyEntryControls(const EntryControls& controls) {
+    ComboBox1->setEnabled(controls.frameTypeEnabled);
+    Label5->setEnabled(controls.frameTypeEnabled);
+    if (controls.quantityText)
+        Edit1->setText(*controls.quantityText);
+    Edit1->setEnabled(controls.quantityEnabled);
+    RadioButton1->setEnabled(controls.sidesEnabled);
+    RadioButton2->setEnabled(controls.sidesEnabled);
+    if (!controls.sidesEnabled) {
+        SetChecked(RadioButton1, false);
+        SetChecked(RadioButton2, false);
+    }
+}
+
+void TForm3::CheckBox1Change() {
+    const MontajSwitchDecision decision =
+        DecideMontajSwitch(CheckBox1->isChecked(), StringGrid1->RowCount());
+    switch (decision.action) {
+    case MontajSwitchAction::EnterFitting:
+        ApplyEntryControls(EntryControlsFor(true));
+        return;
+    case MontajSwitchAction::Refuse:
+        // Unticking runs this handler again, for the normal state.
+        CheckBox1->setChecked(false);
+        ComboBox1->setCurrentIndex(-1);
+        Edit1->clear();
+        ShowMessage(decision.message);
+        return;
+    case MontajSwitchAction::LeaveFitting:
+        Edit1->clear();
+        ComboBox1->setCurrentIndex(-1);
+        ApplyEntryControls(EntryControlsFor(false));
+        return;
+    }
+}
+
+void TForm3::Button6Click() {
+    AddRequest request;
+    request.montajMode = CheckBox1->isChecked();
+    if (const int picked = StringGrid2->Selected(); picked >= 0)
+        request.pick = PickListRowOf(StringGrid2->Table().Row(picked));
+    request.quantity = Edit1->text();
+    request.chosenSide = ChosenSide(RadioButton1, RadioButton2);
+    request.searchText = Edit4->text();
+    request.pickedItemId = PickedItemId;
+    request.pickedProductIndex = PickedProductIndex;
+
+    StringTable order = StringGrid1->Table();
+    const AddResult result = AddPickedProduct(order, request, App().ProductCatalogue);
+    if (!result.message.isEmpty())
+        ShowMessage(result.message);
+    if (!result.Completed())
+        return;
+    StringGrid1->SetTable(std::move(order));
+    StringGrid1->SetColWidths(OrderGridColumnWidths(StringGrid1->Table()));
+    Edit4->clear();
+    StringGrid2->SetSelected(-1);
+    SetChecked(RadioButton1, false);
+    SetChecked(RadioButton2, false);
+    if (Edit1->isEnabled())
+        Edit1->clear();
+}
+
+void TForm3::StringGrid1CellClick(int col, int row) {
+    Q_UNUSED(col);
+    if (row < 0 || row >= StringGrid1->RowCount())
+        return;
+    const LineEditPanel panel = OpenLineEditPanel(StringGrid1->Table().Row(row),
+                                                  CheckBox1->isChecked(), ComboBox2->count());
+    if (!panel.opens)
+        return;
+    idxRow->setText(QString::number(row));
+    for (QWidget* locked : std::initializer_list<QWidget*>{StringGrid1, Button4, Button5, Button6,
+                                                           CheckBox1, ComboEdit1, RadioButton1,
+                                                           RadioButton2, ComboBox1, Button8, Edit1})
+        locked->setEnabled(false);
+    Panel1->setGeometry(LineEditPanelGeometry(size()));
+    Panel1->show();
+    Panel1->raise();
+    ComboBox2->setCurrentIndex(panel.productIndex);
+    Edit3->setText(panel.quantity);
+    if (panel.side == LensSide::Stang) {
+        RadioButton3->setChecked(true);
+    } else if (panel.side == LensSide::Drept) {
+        RadioButton4->setChecked(true);
+    } else {
+        SetChecked(RadioButton3, false);
+        SetChecked(RadioButton4, false);
+    }
+    RadioButton3->setEnabled(panel.sidesEnabled);
+    RadioButton4->setEnabled(panel.sidesEnabled);
+    Edit3->setEnabled(panel.quantityEnabled);
+}
+
+void TForm3::LeaveLineEditPanel() {
+    for (QWidget* unlocked : std::initializer_list<QWidget*>{StringGrid1, Button4, Button5, Button6,
+                                                             Button8, CheckBox1, ComboEdit1})
+        unlocked->setEnabled(true);
+    ApplyEntryControls(EntryControlsFor(CheckBox1->isChecked()));
+}
+
+void TForm3::Button1Click() {
+    Panel1->hide();
+    if (const std::optional<int> row = StoredRowNumber(idxRow->text(), StringGrid1->RowCount())) {
+        const int item = ComboBox2->currentIndex();
+        StringTable order = StringGrid1->Table();
+        order.SetRow(*row, ModifiedLine(order.Row(*row), ComboBox2->itemText(item), item,
+                                        Edit3->text(), ChosenSide(RadioButton3, RadioButton4)));
+        StringGrid1->SetTable(std::move(order));
+    }
+    LeaveLineEditPanel();
+}
+
+void TForm3::Button2Click() {
+    Panel1->hide();
+    LeaveLineEditPanel();
+    if (const std::optional<int> row = StoredRowNumber(idxRow->text(), StringGrid1->RowCount()))
+        DeleteRow(*row, StringGrid1);
+}
+
+void TForm3::Button3Click() {
+    Panel1->hide();
+    LeaveLineEditPanel();
+}
+
+void TForm3::DeleteRow(int ARowIndex, StringGrid* AGrid) {
+    StringTable rows = AGrid->Table();
+    ::DeleteRow(ARowIndex, rows);
+    AGrid->SetTable(std::move(rows));
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class ComboEdit;
+struct EntryControls;
 class ExclusiveRadioGroup;
 class QCheckBox;
 class QComboBox;
@@ -107,6 +108,15 @@ public:
     void StringGrid3DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row);
     void Button5Click();
 
+    // The fitting switch, "Add", and the line-edit panel on a tapped order line.
+    void CheckBox1Change();
+    void Button6Click();
+    void StringGrid1CellClick(int col, int row);
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void DeleteRow(int ARowIndex, StringGrid* AGrid);
+
     void CheckBox1Click() {}
     void Button4MouseDown() {}
     void ComboEdit2KeyDown() {}
@@ -126,6 +136,8 @@ private:
     void CreatePanel1();
     void CreatePanel2();
     void CreatePanel3();
+    void ApplyEntryControls(const EntryControls& controls);
+    void LeaveLineEditPanel();
 };
 
 extern TForm3* Form3;
