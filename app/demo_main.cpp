@@ -11,5 +11,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<SimulatedDevices> devices = SimulatedDevices::Demo();
     SimulatedDevicesWindow window(devices.get());
     return RunApplication([&devices] { return std::make_unique<SimulatedBackend>(devices.get()); },
-                          [&window] { window.show(); });
+                          [&window] {
+                              // Beside the 1024-wide application window rather than over it.
+                              window.move(1040, 0);
+                              window.show();
+                          });
 }

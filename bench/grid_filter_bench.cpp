@@ -6,7 +6,7 @@
 #include "platform/ui/RowColouring.h"
 #include "platform/ui/StringGrid.h"
 
-#include <QApplication>
+#include "BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,12 +87,5 @@ BENCHMARK(FilterTable)->DenseRange(0, Terms.size() - 1)->Unit(benchmark::kMillis
 BENCHMARK(FilterPickList)->DenseRange(0, Terms.size() - 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -2,13 +2,142 @@
 
 #include "platform/ui/Form.h"
 
-// The new-order form.
+#include <QStringList>
+
+class ComboEdit;
+struct EntryControls;
+class ExclusiveRadioGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPainter;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class StringGrid;
+class StringTable;
+
+// The last product picked from the pick list; kept for the whole run, also across openings.
+extern QString PickedItemId;       // its ItemId
+extern QString PickedProductIndex; // its row number in ProductCatalogue
+
+// What the filter methods report for a missing combo or list box.
+inline constexpr char NoComboBoxMessage[] = "No combobox is defined";
+inline constexpr char NoListBoxMessage[] = "No listbox is defined";
+
+// The new-order form: the customer shop, the order lines, the fitting switch with its frame type
+// and the send button, with the line-edit, scan and result panels.
 class TForm3 : public Form {
     Q_OBJECT
 public:
     TForm3();
-    // Resets the controls for a new order after the reference download and shows the form.
+
+    QLabel* Label4;
+    // The order-entry area, from the customer field down to the two grids.
+    QFrame* Panel7;
+    QLabel* Label1;
+    ComboEdit* ComboEdit1;
+    QCheckBox* CheckBox1;
+    QLabel* Label5;
+    QComboBox* ComboBox1;
+    QLabel* Label2;
+    QLineEdit* Edit4;
+    QPushButton* Button8;
+    QLabel* Label3;
+    QLineEdit* Edit1;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QPushButton* Button6;
+    StringGrid* StringGrid2;
+    StringGrid* StringGrid1;
+    // The bottom bar.
+    QFrame* Panel14;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    // The line-edit panel.
+    QFrame* Panel1;
+    QComboBox* ComboBox2;
+    QLineEdit* Edit3;
+    QRadioButton* RadioButton3;
+    QRadioButton* RadioButton4;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QLabel* idxRow;
+    // The scan panel.
+    QFrame* Panel2;
+    QLabel* Label8;
+    QLineEdit* Edit2;
+    StringGrid* StringGrid3;
+    QPushButton* Button7;
+    // The wait and result panel of a send; a child of the form alone, so it stays usable while
+    // Panel7 and Panel14 are disabled.
+    QFrame* Panel3;
+    QLabel* Label9;
+    QProgressBar* ProgressBar1;
+    QLabel* Label10;
+    QLabel* Label12;
+    QPushButton* Button9;
+    QTimer* Timer2;
+    // RadioButton1 to RadioButton4 exclude each other across their panels.
+    ExclusiveRadioGroup* SideButtons;
+
+    // Resets the controls for a new order after a successful reference download and shows the
+    // form.
     void ResetForNewOrder();
+
+    void ComboEdit1KeyDown();
+    // Refills the combo's items with the sources that contain searchTerm (all of them for an
+    // empty term) and lets the list show as many rows as there are sources.
+    void FilterComboBox(const QString& SearchTerm, ComboEdit* ComboBox, const QStringList* Sources);
+    // The list-box form of FilterComboBox; hides the list box when nothing is left in it.
+    void FilterListBox(const QString& SearchTerm, QListWidget* ListBox, const QStringList* Sources);
+    void ComboEdit1Change();
+    void Edit4Typing();
+    // Shows in dest the rows of Sources that contain SearchTerm; the one row filter of the
+    // application.
+    void FilterStringGridSingle(const QString& SearchTerm, StringGrid* dest,
+                                const StringTable* Sources);
+    void StringGrid2CellClick(int col, int row);
+    void StringGrid1DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row);
+    void StringGrid2DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row);
+    void StringGrid3DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row);
+    void Button5Click();
+
+    // The fitting switch, "Add", and the line-edit panel on a tapped order line.
+    void CheckBox1Change();
+    void Button6Click();
+    void StringGrid1CellClick(int col, int row);
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void DeleteRow(int ARowIndex, StringGrid* AGrid);
+
+    void CheckBox1Click() {}
+    void Button4MouseDown() {}
+    void ComboEdit2KeyDown() {}
+    void ComboEdit2Typing() {}
+    void ListBox2Click() {}
+    void ListBox2MouseDown() {}
+    void FormKeyUp() {}
+    void FormKeyDown() {}
+    void BluetoothLE1EndDiscoverDevices() {}
+    void BluetoothLE1EndDiscoverServices() {}
+
+protected:
+    void FormCreate() override;
+    void FormClose() override {}
+
+private:
+    void CreatePanel1();
+    void CreatePanel2();
+    void CreatePanel3();
+    void ApplyEntryControls(const EntryControls& controls);
+    void LeaveLineEditPanel();
 };
 
 extern TForm3* Form3;

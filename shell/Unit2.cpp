@@ -2,6 +2,8 @@
 
 #include "SettingsFile.h"
 
+#include "platform/ui/Naming.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,20 +18,6 @@
 TForm2* Form2 = nullptr;
 bool PrinterSearchDone = false;
 bool ScannerSearchDone = false;
-
-namespace {
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QLabel* BuddyLabel(const QString& text, const char* name, QWidget* buddy, QWidget* parent) {
-    auto* label = Named(new QLabel(text, parent), name);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(text);
-    return label;
-}
-} // namespace
 
 TForm2::TForm2() {
     setObjectName("Form2");

@@ -7,7 +7,6 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 
-namespace {
 // The edit of a ComboEdit, which tells its combo about a key once the key has been applied.
 class ComboLineEdit : public QLineEdit {
 public:
@@ -16,13 +15,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         QLineEdit::keyPressEvent(event);
+        const int indexBefore = combo_->currentIndex();
         emit combo_->KeyDown(event->key(), event->text());
+        combo_->KeyHandled(indexBefore);
     }
 
 private:
     ComboEdit* combo_;
 };
 
+namespace {
 // Keys that edit the text; the list keeps the ones that move through it or close it.
 bool EditsText(const QKeyEvent& event) {
     switch (event.key()) {
@@ -54,7 +56,7 @@ ComboEdit::ComboEdit(QWidget* parent) : QComboBox(parent), items_(new QStringLis
     setCurrentIndex(-1);
     view()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, &ComboEdit::NotifyChange);
-    connect(lineEdit(), &QLineEdit::editingFinished, this, &ComboEdit::NotifyChange);
+    connect(lineEdit(), &QLineEdit::editingFinished, this, &ComboEdit::CommitText);
 }
 
 QString ComboEdit::Text() const {
@@ -63,6 +65,7 @@ QString ComboEdit::Text() const {
 
 void ComboEdit::SetText(const QString& text) {
     lineEdit()->setText(text);
+    lastText_ = text;
 }
 
 QStringList ComboEdit::Items() const {
@@ -83,6 +86,7 @@ void ComboEdit::SetItems(const QStringList& items) {
 }
 
 void ComboEdit::SetItemIndex(int index) {
+    const int before = currentIndex();
     if (index >= 0 && index < count()) {
         setCurrentIndex(index);
     } else if (currentIndex() != -1) {
@@ -91,11 +95,12 @@ void ComboEdit::SetItemIndex(int index) {
         {
             const QSignalBlocker blockCombo(this);
             setCurrentIndex(-1);
-            SetText(text);
+            lineEdit()->setText(text);
         }
         emit currentIndexChanged(-1);
     }
-    NotifyChange();
+    if (currentIndex() != before)
+        NotifyChange();
 }
 
 void ComboEdit::SetDropDownCount(int count) {
@@ -132,11 +137,18 @@ bool ComboEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ComboEdit::NotifyChange() {
-    const int index = ItemIndex();
-    const QString text = Text();
-    if (index == lastIndex_ && text == lastText_)
-        return;
-    lastIndex_ = index;
-    lastText_ = text;
+    lastText_ = Text();
     emit Change();
+}
+
+void ComboEdit::CommitText() {
+    if (Text() != lastText_)
+        NotifyChange();
+}
+
+void ComboEdit::KeyHandled(int indexBefore) {
+    // The handlers refill the items as the user types, which drops the chosen item: that is the
+    // user's change of the value, told at once rather than when the text is committed.
+    if (indexBefore >= 0 && currentIndex() < 0)
+        NotifyChange();
 }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+class ComboLineEdit;
 class QStringListModel;
 
 // An editable combo for type-ahead: its items can be refilled while the user types without
@@ -13,7 +14,7 @@ public:
     explicit ComboEdit(QWidget* parent = nullptr);
 
     QString Text() const;
-    // Raises no typing event.
+    // Raises no typing event and no Change: the text set from code is the value from now on.
     void SetText(const QString& text);
 
     QStringList Items() const;
@@ -34,17 +35,21 @@ public:
 signals:
     // A key reached the edit; the edit's text already holds its effect.
     void KeyDown(int key, const QString& keyText);
-    // The selected item or the committed text changed: an item was picked (by the user or by
-    // SetItemIndex), or the typed text was committed (Return, leaving the field).
+    // The user changed the value: picked an item (also the one already selected), typed a key
+    // whose KeyDown handling left no item selected where one was, or committed a typed text
+    // (Return, leaving the field) that differs from the value. SetItemIndex raises it too when
+    // the index changes; SetText and SetItems never do.
     void Change();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class ComboLineEdit;
     void NotifyChange();
+    void CommitText();
+    void KeyHandled(int indexBefore);
 
     QStringListModel* items_;
-    int lastIndex_ = -1;
     QString lastText_;
 };

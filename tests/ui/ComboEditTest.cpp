@@ -1,4 +1,5 @@
 #include "platform/ui/ComboEdit.h"
+#include "support/ComboTesting.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -109,12 +110,7 @@ TEST_F(ComboEditTest, KeysTypedIntoTheOpenListReachTheEdit) {
 TEST_F(ComboEditTest, PickingAnItemOrCommittingTheTextIsAChange) {
     combo->SetItems(Shops);
     QSignalSpy changes(combo, &ComboEdit::Change);
-    combo->DropDown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->DroppedDown(); }));
-    QAbstractItemView* list = combo->view();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(1, 0)).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->DroppedDown(); }));
+    EXPECT_TRUE(PickFromList(combo, 1));
     EXPECT_EQ(combo->ItemIndex(), 1);
     EXPECT_EQ(combo->Text(), "7.Optic Vest");
     EXPECT_EQ(changes.size(), 1);
@@ -127,4 +123,34 @@ TEST_F(ComboEditTest, PickingAnItemOrCommittingTheTextIsAChange) {
     EXPECT_EQ(changes.size(), 2);
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(changes.size(), 2);
+}
+
+TEST_F(ComboEditTest, OnlyTheUsersChangesOfTheValueAreChanges) {
+    FilterOnEveryKey();
+    combo->SetItems(Shops);
+    QSignalSpy changes(combo, &ComboEdit::Change);
+    combo->SetItemIndex(1);
+    EXPECT_EQ(changes.size(), 1);
+
+    // A value set from code is the value: committing it is no change, and picking the item
+    // that was chosen before is one.
+    combo->SetText("");
+    combo->SetItems(Shops);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(changes.size(), 1);
+    ASSERT_TRUE(PickFromList(combo, 1));
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(changes.size(), 2);
+
+    // A key whose refill drops the chosen item is a change at once, and told only once.
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(changes.size(), 3);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(changes.size(), 3);
+    // With no item chosen, typing is no change until the text is committed.
+    QTest::keyClick(combo->lineEdit(), 'x');
+    EXPECT_EQ(changes.size(), 3);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(changes.size(), 4);
 }
