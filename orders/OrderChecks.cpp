@@ -1,18 +1,15 @@
 #include "OrderChecks.h"
 
+#include "OrderLineRules.h"
+
 #include "common/TextTrim.h"
 
 #include <optional>
 
 namespace {
 
-constexpr int kQuantityColumn = 2;
-constexpr int kSideColumn = 3;
-
 std::optional<int> Quantity(const StringTable& lines, int row) {
-    bool ok = false;
-    const int value = QStringView(lines.Cell(kQuantityColumn, row)).toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return WholeQuantity(lines.Cell(kLineQuantity, row));
 }
 
 // The grid only ever holds digits here; anything else came from a fault elsewhere and must not
@@ -20,7 +17,7 @@ std::optional<int> Quantity(const StringTable& lines, int row) {
 QString BadQuantityMessage(const StringTable& lines, int row) {
     return QStringLiteral("Atentie, cantitatea de pe randul %1 nu este un numar intreg: \"%2\"")
         .arg(row + 1)
-        .arg(lines.Cell(kQuantityColumn, row));
+        .arg(lines.Cell(kLineQuantity, row));
 }
 
 } // namespace
@@ -54,7 +51,7 @@ QString SendCheckMessage(const OrderToCheck& order) {
         int left = 0;
         int right = 0;
         for (int row = 0; row < lines.RowCount(); ++row) {
-            const QString side = CheckedSideCode(lines.Cell(kSideColumn, row));
+            const QString side = CheckedSideCode(lines.Cell(kLineSide, row));
             if (side == "STANG")
                 ++left;
             else if (side == "DREPT")

@@ -1,15 +1,13 @@
 #include "OrderDocument.h"
 
+#include "OrderLineRules.h"
+
 #include "common/CodedItem.h"
 
 #include <QLocale>
 #include <QStringList>
 
 namespace {
-
-constexpr int kItemColumn = 0;
-constexpr int kQuantityColumn = 2;
-constexpr int kSideColumn = 3;
 
 QString TwoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
@@ -30,10 +28,14 @@ QString OrderDate(const QDateTime& now, const QString& separator) {
 
 // Compared exactly: only the grid's own side texts become a side.
 QString SideAttribute(const QString& side) {
-    if (side == "Stang")
+    switch (SideOfText(side)) {
+    case LensSide::Stang:
         return QStringLiteral("L");
-    if (side == "Drept")
+    case LensSide::Drept:
         return QStringLiteral("R");
+    case LensSide::None:
+        break;
+    }
     return QStringLiteral("null");
 }
 
@@ -89,9 +91,9 @@ QString OrderDocument(const OrderDocumentInput& input, const LocalClock& clock) 
             << Attribute("OrderNo", input.orderNo)
             << Attribute("OrderDate", OrderDate(clock(), input.timeSeparator))
             << Attribute("PartnerAddressId", shop)
-            << Attribute("ItemId", lines.Cell(kItemColumn, row))
-            << Attribute("Qtty", lines.Cell(kQuantityColumn, row))
-            << Attribute("Side", SideAttribute(lines.Cell(kSideColumn, row))) << mounting
+            << Attribute("ItemId", lines.Cell(kLineItemId, row))
+            << Attribute("Qtty", lines.Cell(kLineQuantity, row))
+            << Attribute("Side", SideAttribute(lines.Cell(kLineSide, row))) << mounting
             << Attribute("UserId", input.agent) + "/></DocumentDetail>";
     }
     out << QStringLiteral("</document>");

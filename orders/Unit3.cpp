@@ -1,10 +1,15 @@
 #include "Unit3.h"
 
+#include "OrderChecks.h"
+#include "OrderDocument.h"
 #include "OrderLineRules.h"
+#include "SendOrder.h"
 
 #include "common/Assertion.h"
 #include "common/ColumnWidth.h"
 #include "common/GridFilter.h"
+#include "platform/ble/BluetoothLE.h"
+#include "platform/tasks/Tasks.h"
 #include "platform/ui/CharacterFilter.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -15,6 +20,8 @@
 #include "platform/ui/RowColouring.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/AppState.h"
+#include "shell/Unit1.h"
+#include "shell/Unit2.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -177,6 +186,9 @@ TForm3::TForm3() {
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(); }));
+    connect(Button9, &QPushButton::clicked, this, Guarded([this] { Button9Click(); }));
+    connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
     StringGrid1->SetCellPainter([this](QPainter* painter, const QRect& rect, int col, int row) {
         StringGrid1DrawColumnCell(painter, rect, col, row);
     });
@@ -558,4 +570,132 @@ void TForm3::DeleteRow(int ARowIndex, StringGrid* AGrid) {
     StringTable rows = AGrid->Table();
     ::DeleteRow(ARowIndex, rows);
     AGrid->SetTable(std::move(rows));
+}
+
+namespace {
+constexpr int kResultPanelHeight = 105;
+constexpr int kPrintLookupMs = 2000;
+
+// The result panel grows and shrinks about its centre, so it stays centred in the form.
+void SetWidthAboutCentre(QWidget* panel, int width) {
+    panel->setGeometry(panel->x() + (panel->width() - width) / 2, panel->y(), width,
+                       panel->height());
+}
+} // namespace
+
+void TForm3::Button4Click() {
+    const QString failed =
+        SendCheckMessage({StringGrid1->Table(), CheckBox1->isChecked(),
+                          ComboBox1->currentIndex() != -1, ComboEdit1->ItemIndex() != -1});
+    if (!failed.isEmpty()) {
+        ShowMessage(failed);
+        return;
+    }
+    Timer2->start();
+    Panel3->resize(Panel3->width(), kResultPanelHeight);
+    Panel3->move((width() - Panel3->width()) / 2, (height() - Panel3->height()) / 2);
+    ProgressBar1->setValue(0);
+    Label10->setText(QString::fromUtf8(kSendingText));
+    SetWidthAboutCentre(Panel3, ResultPanelWidth(Label10->text()));
+    Panel3->show();
+    Panel3->raise();
+    Label12->clear();
+    Button9->setEnabled(false);
+    Panel7->setEnabled(false);
+    StringGrid2->hide();
+    Panel2->hide();
+    Panel1->hide();
+    Panel14->setEnabled(false);
+    TrimiteOrder();
+}
+
+void TForm3::TrimiteOrder() {
+    const LocalClock clock = [] { return QDateTime::currentDateTime(); };
+    auto send = std::make_shared<OrderSend>();
+    send->server = Form2->Edit5->text();
+    send->agent = Form2->Edit4->text();
+
+    OrderDocumentInput document;
+    const int shop = ComboEdit1->ItemIndex();
+    document.shopItem = shop >= 0 ? ComboEdit1->itemText(shop) : QString();
+    App().PrintMontaj = CheckBox1->isChecked();
+    document.montaj = CheckBox1->isChecked();
+    document.frameItem = ComboBox1->currentIndex() != -1 ? ComboBox1->currentText() : QString();
+    document.agent = send->agent;
+    document.orderNo = OrderNo(send->agent, clock());
+    document.lines = StringGrid1->Table();
+    document.timeSeparator = TimeSeparator(QLocale());
+    send->orderNo = document.orderNo;
+    send->document = OrderDocument(document, clock);
+
+    RunTask([send, form = QPointer<TForm3>(this)] {
+        const SendOrderOutcome outcome = SendOrderRequest(*send);
+        Synchronize([&] {
+            if (form)
+                form->SendOrderApply(outcome);
+        });
+    });
+}
+
+void TForm3::SendOrderApply(const SendOrderOutcome& outcome) {
+    ProgressBar1->setValue(100);
+    Timer2->stop();
+    const SendOrderScreen screen = SendOrderScreenFor(outcome);
+    switch (screen.result) {
+    case SendResult::TransportFailure:
+        Panel3->hide();
+        Close();
+        ShowMessage(screen.message);
+        return;
+    case SendResult::Accepted: {
+        AppState& app = App();
+        app.PrintDocId = outcome.PrintDocId;
+        app.PrintSiteId = outcome.PrintSiteId;
+        app.PrintReplyStream = outcome.PrintReplyStream;
+        Button9->setEnabled(true);
+        Label10->setText(screen.label10);
+        Label12->setText(screen.label12);
+        SetWidthAboutCentre(Panel3, screen.panelWidth);
+        if (screen.raisePrint)
+            RaiseNewOrderPrint();
+        return;
+    }
+    case SendResult::Refused:
+        Label10->setText(screen.label10);
+        Label12->setText(screen.label12);
+        SetWidthAboutCentre(Panel3, screen.panelWidth);
+        Button9->setEnabled(true);
+        return;
+    }
+}
+
+void TForm3::RaiseNewOrderPrint() {
+    AppState& app = App();
+    BluetoothLE* printer = Form1->BluetoothLE1;
+    try {
+        if (Form1->ZPrinterDevice_F1) {
+            app.NewOrderPrintReady = true;
+            printer->DiscoverServices(Form1->ZPrinterDevice_F1);
+        } else {
+            app.NewOrderPrintLookup = true;
+            printer->DiscoverDevices(kPrintLookupMs);
+        }
+    } catch (const std::exception& error) {
+        // The order stands; only its ticket is lost, and it can be printed again later.
+        ShowMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm3::Button9Click() {
+    Panel3->hide();
+    Close();
+}
+
+void TForm3::Button10Click() {
+    Panel3->hide();
+}
+
+void TForm3::Timer2Timer() {
+    const int value = ProgressBar1->value();
+    ProgressBar1->setValue(value >= 90 ? 0 : value + 10);
 }

@@ -20,6 +20,7 @@ class QRadioButton;
 class QTimer;
 class StringGrid;
 class StringTable;
+struct SendOrderOutcome;
 
 // The last product picked from the pick list; kept for the whole run, also across openings.
 extern QString PickedItemId;       // its ItemId
@@ -117,6 +118,14 @@ public:
     void Button3Click();
     void DeleteRow(int ARowIndex, StringGrid* AGrid);
 
+    // Sending: the checks, the result panel and the send task with its outcome.
+    void Button4Click();
+    void TrimiteOrder();
+    void SendOrderApply(const SendOrderOutcome& outcome);
+    void Button9Click();
+    void Button10Click();
+    void Timer2Timer();
+
     void CheckBox1Click() {}
     void Button4MouseDown() {}
     void ComboEdit2KeyDown() {}
@@ -138,6 +147,7 @@ private:
     void CreatePanel3();
     void ApplyEntryControls(const EntryControls& controls);
     void LeaveLineEditPanel();
+    void RaiseNewOrderPrint();
 };
 
 extern TForm3* Form3;
