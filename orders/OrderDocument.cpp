@@ -69,6 +69,13 @@ QString XmlEscaped(const QString& value) {
         case u'\'':
             out += "&apos;";
             break;
+        // A line break from a reply must not start a new line of the document.
+        case u'\n':
+            out += "&#10;";
+            break;
+        case u'\r':
+            out += "&#13;";
+            break;
         default:
             out += c;
         }

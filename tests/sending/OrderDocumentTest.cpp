@@ -93,6 +93,10 @@ TEST(OrderDocument, EveryValueIsWrittenWithEntities) {
                   "\n</document>");
 }
 
+TEST(OrderDocument, LineBreaksInAValueStayInsideTheirLine) {
+    EXPECT_EQ(XmlEscaped("10001\nQuantity=\"9\r"), "10001&#10;Quantity=&quot;9&#13;");
+}
+
 TEST(OrderDocument, SideIsComparedExactly) {
     const struct {
         const char* cell;
