@@ -246,10 +246,14 @@ void TForm3::CreatePanel2() {
 void TForm3::CreatePanel3() {
     Panel3 = FloatingPanel(this, "Panel3", QSize(310, 105));
     auto* rows = new QVBoxLayout(Panel3);
+    // Five rows in 105 pixels: default margins would squeeze the "OK" button flat.
+    rows->setContentsMargins(6, 3, 6, 3);
+    rows->setSpacing(2);
     Label9 = Named(new QLabel(QStringLiteral("Asteptati..."), Panel3), "Label9");
     ProgressBar1 = Named(new QProgressBar(Panel3), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedHeight(10);
     Label10 = Named(new QLabel(Panel3), "Label10");
     Label12 = Named(new QLabel(Panel3), "Label12");
     Button9 = Button(QStringLiteral("OK"), "Button9", Panel3);
