@@ -13,6 +13,14 @@ void ResetAppState() {
     App() = AppState{};
 }
 
+void ClearReferenceLists(AppState& state) {
+    state.ShopList.clear();
+    state.ShopClientList.clear();
+    state.ProductList.clear();
+    state.ProductBarcodeList.clear();
+    state.AgentList.clear();
+}
+
 void ReadStartupSettings(AppState& state, const SettingsFile& file) {
     state.PrinterIdentifier = file.ReadString(QLatin1String(kSettingIdentPrint));
     state.ScannerIdentifier = file.ReadString(QLatin1String(kSettingIdentBarCode));

@@ -55,6 +55,9 @@ AppState& App();
 // Back to the state of a freshly created AppState (tests).
 void ResetAppState();
 
+// Empties the five reference lists, in the order a download empties them.
+void ClearReferenceLists(AppState& state);
+
 // The main menu's start-up reading: device identifiers and password from the file, and the
 // scanner identifiers chosen from the stored scanner name.
 void ReadStartupSettings(AppState& state, const SettingsFile& file);

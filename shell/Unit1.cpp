@@ -32,6 +32,14 @@ const QString kGatewayFailure =
 constexpr int kButtonHeight = 60;
 constexpr int kScannerSearchMs = 4000;
 constexpr int kPrinterSearchMs = 4000;
+// Without Bluetooth LE the menu must still come up: say why once and go on.
+void DiscoverDevicesOrSayWhy(BluetoothLE* component, int timeoutMs) {
+    try {
+        component->DiscoverDevices(timeoutMs);
+    } catch (const std::exception& error) {
+        ShowMessage(QString::fromUtf8(error.what()));
+    }
+}
 } // namespace
 
 // What one reference download takes at its start and what its task leaves for the result.
@@ -106,14 +114,9 @@ TForm1::~TForm1() {
 void TForm1::FormCreate() {
     AppState& app = App();
     ReadStartupSettings(app, SettingsFile());
-    app.ShopList.clear();
-    app.ShopClientList.clear();
-    app.ProductList.clear();
-    app.ProductBarcodeList.clear();
-    app.AgentList.clear();
+    ClearReferenceLists(app);
     app.OrderListMirror = StringTable();
-    app.ProductCatalogue = StringTable();
-    app.ProductCatalogue.SetColCount(5);
+    app.ProductCatalogue = StringTable(kProductCatalogueColumns, 0);
     Panel2->hide();
     app.NewOrderPrintReady = false;
     app.DetailsPrintReady = false;
@@ -187,12 +190,7 @@ void TForm1::RunStartupWork() {
     startupWaiting_ = false;
     ShowWaitingPanel();
     app.ScannerStartupLookup = true;
-    try {
-        BluetoothLE2->DiscoverDevices(kScannerSearchMs);
-    } catch (const std::exception& error) {
-        // Without Bluetooth LE the menu must still come up: say why once and go on.
-        ShowMessage(QString::fromUtf8(error.what()));
-    }
+    DiscoverDevicesOrSayWhy(BluetoothLE2, kScannerSearchMs);
     RuleazaFirst();
 }
 
@@ -239,11 +237,7 @@ void TForm1::StartDownload(bool startup) {
     download->link = Form2->Edit5->text();
     download->agent = Form2->Edit4->text();
     download->rulat = true;
-    app.ShopList.clear();
-    app.ShopClientList.clear();
-    app.ProductList.clear();
-    app.ProductBarcodeList.clear();
-    app.AgentList.clear();
+    ClearReferenceLists(app);
     // No scanned code may read the tables while the task refills them.
     app.ScanToNewOrder = false;
     downloadRunning_ = true;
@@ -282,20 +276,20 @@ void TForm1::ShowDownloadFailure() {
     Button4->setEnabled(false);
 }
 
-void TForm1::StartupDownloadApply(const ReferenceDownload& download) {
+void TForm1::EndDownload() {
     downloadRunning_ = false;
     ProgressBar1->setValue(100);
     Timer1->stop();
     Panel2->hide();
+}
+
+void TForm1::StartupDownloadApply(const ReferenceDownload& download) {
+    EndDownload();
     if (download.rulat) {
         for (QPushButton* button : {Button1, Button2, Button3, Button4})
             button->setEnabled(true);
         App().PrinterStartupLookup = true;
-        try {
-            BluetoothLE1->DiscoverDevices(kPrinterSearchMs);
-        } catch (const std::exception& error) {
-            ShowMessage(QString::fromUtf8(error.what()));
-        }
+        DiscoverDevicesOrSayWhy(BluetoothLE1, kPrinterSearchMs);
     } else {
         ShowDownloadFailure();
     }
@@ -304,10 +298,7 @@ void TForm1::StartupDownloadApply(const ReferenceDownload& download) {
 }
 
 void TForm1::NewOrderDownloadApply(const ReferenceDownload& download) {
-    downloadRunning_ = false;
-    ProgressBar1->setValue(100);
-    Timer1->stop();
-    Panel2->hide();
+    EndDownload();
     if (download.rulat)
         Form3->ResetForNewOrder();
     else

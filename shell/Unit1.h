@@ -75,6 +75,7 @@ private:
     void LayOutButtons();
     void RunStartupWork();
     void StartDownload(bool startup);
+    void EndDownload();
     void StartupDownloadApply(const ReferenceDownload& download);
     void NewOrderDownloadApply(const ReferenceDownload& download);
     void ShowDownloadFailure();
