@@ -8,6 +8,7 @@
 #include "common/Assertion.h"
 #include "common/ColumnWidth.h"
 #include "common/GridFilter.h"
+#include "common/ProgressAnimation.h"
 #include "platform/ble/BluetoothLE.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/CharacterFilter.h"
@@ -645,31 +646,23 @@ void TForm3::SendOrderApply(const SendOrderOutcome& outcome) {
     ProgressBar1->setValue(100);
     Timer2->stop();
     const SendOrderScreen screen = SendOrderScreenFor(outcome);
-    switch (screen.result) {
-    case SendResult::TransportFailure:
+    if (screen.result == SendResult::TransportFailure) {
         Panel3->hide();
         Close();
         ShowMessage(screen.message);
         return;
-    case SendResult::Accepted: {
+    }
+    Label10->setText(screen.label10);
+    Label12->setText(screen.label12);
+    SetWidthAboutCentre(Panel3, screen.panelWidth);
+    Button9->setEnabled(true);
+    if (screen.result == SendResult::Accepted) {
         AppState& app = App();
         app.PrintDocId = outcome.PrintDocId;
         app.PrintSiteId = outcome.PrintSiteId;
         app.PrintReplyStream = outcome.PrintReplyStream;
-        Button9->setEnabled(true);
-        Label10->setText(screen.label10);
-        Label12->setText(screen.label12);
-        SetWidthAboutCentre(Panel3, screen.panelWidth);
         if (screen.raisePrint)
             RaiseNewOrderPrint();
-        return;
-    }
-    case SendResult::Refused:
-        Label10->setText(screen.label10);
-        Label12->setText(screen.label12);
-        SetWidthAboutCentre(Panel3, screen.panelWidth);
-        Button9->setEnabled(true);
-        return;
     }
 }
 
@@ -700,6 +693,5 @@ void TForm3::Button10Click() {
 }
 
 void TForm3::Timer2Timer() {
-    const int value = ProgressBar1->value();
-    ProgressBar1->setValue(value >= 90 ? 0 : value + 10);
+    ProgressBar1->setValue(NextProgressValue(ProgressBar1->value()));
 }

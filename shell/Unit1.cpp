@@ -8,6 +8,7 @@
 #include "orders/Unit3.h"
 
 #include "common/GatewayExchange.h"
+#include "common/ProgressAnimation.h"
 #include "platform/ble/BluetoothLE.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Dialogs.h"
@@ -203,7 +204,7 @@ void TForm1::Button1Click() {
 
 void TForm1::Timer1Timer() {
     Timer1->stop();
-    ProgressBar1->setValue(ProgressBar1->value() == 90 ? 0 : ProgressBar1->value() + 10);
+    ProgressBar1->setValue(NextProgressValue(ProgressBar1->value()));
     Timer1->start();
 }
 
