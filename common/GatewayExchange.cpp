@@ -6,6 +6,9 @@
 
 #include <new>
 
+const QString kGatewayFailure =
+    QStringLiteral("Este o problema cu URL-ul de jSON. Verificati conexiunea de INTERNET...");
+
 namespace {
 
 void Append(std::string& out, const QString& text) {

@@ -17,6 +17,9 @@ inline constexpr char kQueryEndpoint[] = "/test_json/test_exec_procMSSQL.php";
 inline constexpr char kPostEndpoint[] = "/test_json/test_post_procMSSQL.php";
 inline constexpr int kConnectLimitMs = 1500;
 
+// What the user is told when a gateway exchange fails.
+extern const QString kGatewayFailure;
+
 using GatewayParams = std::vector<std::pair<QString, QString>>; // name, value; in order
 
 // RFC 3986: UTF-8 bytes, unreserved characters kept, every other byte as upper-case "%XX".

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "common/LocalClock.h"
 #include "common/StringTable.h"
 
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
-
 class QLocale;
-
-// The local date and time now; passed in so documents can be built against a fixed clock.
-using LocalClock = std::function<QDateTime()>;
 
 // "ZUDA" + agent + "ddmmyyyyHHmmss" of the given moment.
 QString OrderNo(const QString& agent, const QDateTime& now);

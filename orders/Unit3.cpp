@@ -13,6 +13,7 @@
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/CharacterFilter.h"
 #include "platform/ui/ComboEdit.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/GridFiltering.h"
@@ -73,29 +74,6 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
     return Named(new QPushButton(text, parent), name);
 }
 
-StringGrid* Grid(const char* name, QWidget* parent) {
-    auto* grid = Named(new StringGrid(parent), name);
-    grid->setAccessibleName(name);
-    return grid;
-}
-
-// A combo whose items come from code: a model of its own, so a refill is one reset, and no
-// measuring of every item for its size.
-QComboBox* ItemCombo(const char* name, QWidget* parent) {
-    auto* combo = Named(new QComboBox(parent), name);
-    combo->setModel(new QStringListModel(combo));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(12);
-    return combo;
-}
-
-// Qt selects the first item of a filled empty combo and says so; here code fills and nothing is
-// selected.
-void SetComboItems(QComboBox* combo, const QStringList& items) {
-    const QSignalBlocker block(combo);
-    static_cast<QStringListModel*>(combo->model())->setStringList(items);
-    combo->setCurrentIndex(-1);
-}
 } // namespace
 
 TForm3::TForm3() {
@@ -615,7 +593,7 @@ void TForm3::Button4Click() {
 }
 
 void TForm3::TrimiteOrder() {
-    const LocalClock clock = [] { return QDateTime::currentDateTime(); };
+    const LocalClock& clock = ApplicationClock();
     auto send = std::make_shared<OrderSend>();
     send->server = Form2->Edit5->text();
     send->agent = Form2->Edit4->text();

@@ -28,8 +28,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-const QString kGatewayFailure =
-    QStringLiteral("Este o problema cu URL-ul de jSON. Verificati conexiunea de INTERNET...");
 constexpr int kButtonHeight = 60;
 constexpr int kScannerSearchMs = 4000;
 constexpr int kPrinterSearchMs = 4000;

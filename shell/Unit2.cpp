@@ -2,6 +2,8 @@
 
 #include "SettingsFile.h"
 
+#include "platform/ble/BluetoothLEDevice.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Naming.h"
 
 #include <QComboBox>
@@ -132,4 +134,15 @@ void TForm2::FormResize() {
                  qRound((height() - Panel5->height()) / 2.0));
     Panel1->move(qRound((width() - Panel1->width()) / 2.0),
                  qRound((height() - Panel1->height()) / 2.0));
+}
+
+void TForm2::FillDeviceChoice(QComboBox* combo, const QList<BluetoothLEDevice*>& devices) {
+    std::vector<ListedDevice> listed;
+    QStringList names;
+    for (const BluetoothLEDevice* device : devices) {
+        listed.push_back({device->DeviceName(), device->Identifier()});
+        names << device->DeviceName();
+    }
+    SetComboItems(combo, names);
+    (combo == ComboBox2 ? ListedPrinters : ListedScanners) = std::move(listed);
 }

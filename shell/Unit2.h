@@ -2,6 +2,13 @@
 
 #include "platform/ui/Form.h"
 
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class BluetoothLEDevice;
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -14,6 +21,13 @@ class QTimer;
 // Device searches of the settings form that have listed devices not yet saved.
 extern bool PrinterSearchDone;
 extern bool ScannerSearchDone;
+
+// A device as a search listed it in a device choice; the save takes it from here, not from the
+// component, whose list later searches replace.
+struct ListedDevice {
+    QString name;
+    QString identifier;
+};
 
 // The settings form: server address, agent, printer and scanner, and the password change.
 class TForm2 : public Form {
@@ -51,6 +65,13 @@ public:
     QPushButton* Button2;
     QPushButton* Button3;
     QPlainTextEdit* Memo1;
+
+    // Fills ComboBox2 or ComboBox3 with the devices' names in list order (an empty name is an
+    // empty item), nothing selected, and keeps the listing for the save.
+    void FillDeviceChoice(QComboBox* combo, const QList<BluetoothLEDevice*>& devices);
+    // What the last search listed in ComboBox2 and ComboBox3, index-aligned with their items.
+    std::vector<ListedDevice> ListedPrinters;
+    std::vector<ListedDevice> ListedScanners;
 
 protected:
     void FormCreate() override;

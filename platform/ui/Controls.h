@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+class StringGrid;
+
+// A grid named by its component name, for tests and the accessibility bus.
+StringGrid* Grid(const char* name, QWidget* parent);
+
+// A combo whose items come from code: a model of its own, so a refill is one reset, and no
+// measuring of every item for its size.
+QComboBox* ItemCombo(const char* name, QWidget* parent);
+
+// Qt selects the first item of a filled empty combo and says so; here code fills and nothing is
+// selected, and no change handler runs.
+void SetComboItems(QComboBox* combo, const QStringList& items);
