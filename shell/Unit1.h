@@ -50,6 +50,10 @@ public:
     TFormPositioningActivator* PositioningActivator = nullptr;
 
     void Button1Click();
+    // "Setari": reloads part of the settings form and asks for the settings password.
+    void Button3Click();
+    // The password prompt's close handler; agentId is the stored agent "Setari" read.
+    void AdminPasswordCheck(bool ok, const QString& entered, const QString& agentId);
     void Timer1Timer();
     void Timer2Timer();
     void Button5Click();

@@ -36,7 +36,7 @@ TForm2::TForm2() {
     Panel5->setFrameShape(QFrame::StyledPanel);
     Panel5->resize(580, 244);
     auto* rows = new QGridLayout(Panel5);
-    ComboBox1 = Named(new QComboBox(Panel5), "ComboBox1");
+    ComboBox1 = ItemCombo("ComboBox1", Panel5);
     Label2 = BuddyLabel(QStringLiteral("Alege AG"), "Label2", ComboBox1, Panel5);
     Edit4 = Named(new QLineEdit(Panel5), "Edit4");
     Edit4->setEnabled(false);
@@ -103,6 +103,7 @@ TForm2::TForm2() {
 
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
     Memo1->setReadOnly(true);
+    ConnectSettingsHandlers();
 }
 
 void TForm2::FormCreate() {

@@ -73,9 +73,21 @@ public:
     std::vector<ListedDevice> ListedPrinters;
     std::vector<ListedDevice> ListedScanners;
 
+    // The agent choice, the save, the leaving, the password panel and the search animation.
+    void ComboBox1Change();
+    void Button7Click();
+    void Button8Click();
+    void Button1Click();
+    void Button3Click();
+    void Button2Click();
+    void Timer1Timer();
+
 protected:
     void FormCreate() override;
     void FormResize() override;
+
+private:
+    void ConnectSettingsHandlers();
 };
 
 extern TForm2* Form2;
