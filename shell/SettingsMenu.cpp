@@ -26,7 +26,7 @@ void TForm1::Button3Click() {
     // The stored name is no search result: a marker left by an unsaved visit must not save it.
     Form2->ListedPrinters.clear();
     Form2->Edit5->setText(file.ReadString(kSettingUrl));
-    InputQuery(QStringLiteral("Parola ADMIN"), kAdminPrompt, true,
+    InputQuery(QStringLiteral("Parola ADMIN"), kAdminPrompt, false,
                [agentId](bool ok, const QString& entered) {
                    if (Form1)
                        Form1->AdminPasswordCheck(ok, entered, agentId);
