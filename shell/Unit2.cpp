@@ -4,6 +4,7 @@
 
 #include "platform/ble/BluetoothLEDevice.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ErrorReport.h"
 #include "platform/ui/Naming.h"
 
 #include <QComboBox>
@@ -103,6 +104,8 @@ TForm2::TForm2() {
 
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
     Memo1->setReadOnly(true);
+
+    connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(); }));
 }
 
 void TForm2::FormCreate() {
