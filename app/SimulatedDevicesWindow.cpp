@@ -3,6 +3,7 @@
 #include "platform/ble/SimulatedDevice.h"
 #include "platform/ble/SimulatedDevices.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +27,17 @@ SimulatedDevicesWindow::SimulatedDevicesWindow(SimulatedDevices* devices, QWidge
     printerOutput_->setFont(QFont(QStringLiteral("monospace")));
     layout->addWidget(printerOutput_, 1);
 
+    auto* printerRow = new QHBoxLayout;
+    printerOn_ = new QCheckBox(QStringLiteral("Printer on"), this);
+    printerOn_->setObjectName("PrinterOn");
+    printerOn_->setChecked(true);
+    writesFail_ = new QCheckBox(QStringLiteral("Writes fail"), this);
+    writesFail_->setObjectName("WritesFail");
+    printerRow->addWidget(printerOn_);
+    printerRow->addWidget(writesFail_);
+    printerRow->addStretch(1);
+    layout->addLayout(printerRow);
+
     auto* scanRow = new QHBoxLayout;
     auto* codeLabel = new QLabel(QStringLiteral("Scanner code"), this);
     scannerCode_ = new QLineEdit(this);
@@ -43,6 +55,12 @@ SimulatedDevicesWindow::SimulatedDevicesWindow(SimulatedDevices* devices, QWidge
     connect(scannerCode_, &QLineEdit::returnPressed, this, &SimulatedDevicesWindow::Scan);
     connect(devices_->DemoPrinter(), &SimulatedCharacteristic::Written, this,
             &SimulatedDevicesWindow::PrinterWritten);
+    // Off: out of range, so the printer is missing from discoveries and gives no services.
+    connect(printerOn_, &QCheckBox::toggled, this, [this](bool on) {
+        devices_->Find(SimulatedDevices::DemoPrinterIdentifier)->SetInRange(on);
+    });
+    connect(writesFail_, &QCheckBox::toggled, this,
+            [this](bool fail) { devices_->DemoPrinter()->SetWritesFail(fail); });
 }
 
 QString SimulatedDevicesWindow::PrinterLogPath() {

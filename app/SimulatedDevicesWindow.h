@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class SimulatedDevices;
 
 // The demo's stand-in for the hardware: shows what was sent to the printer (and appends it to
-// demo-printer.cpcl in the documents folder) and lets the user "scan" a code.
+// demo-printer.cpcl in the documents folder), switches the printer off or makes its writes fail,
+// and lets the user "scan" a code.
 class SimulatedDevicesWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,5 +23,7 @@ private:
 
     SimulatedDevices* devices_;
     QPlainTextEdit* printerOutput_;
+    QCheckBox* printerOn_;
+    QCheckBox* writesFail_;
     QLineEdit* scannerCode_;
 };

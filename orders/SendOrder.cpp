@@ -51,6 +51,7 @@ SendOrderOutcome Send(const OrderSend& send) {
         out.s_label10 = QString::fromUtf8(kOrderAccepted);
         out.PrintDocId = reply.Value(0, 0);
         out.PrintSiteId = reply.Value(0, 1);
+        out.PrintMontaj = send.montaj;
         FetchPrintReply(exchange, out);
     } else {
         if (reply.RowCount() > 0 && reply.ValueCount(0) == 0)

@@ -18,6 +18,7 @@ struct OrderSend {
     QString agent;  // the agent's ERP identifier
     QString orderNo;
     QString document;
+    bool montaj = false; // the order carries the fitting service: its ticket gets the banner
 };
 
 // What the send task found out; the user-interface thread copies the print values into the
@@ -32,6 +33,7 @@ struct SendOrderOutcome {
     QString PrintSiteId;
     QByteArray PrintReplyStream; // the print reply byte for byte; empty when that request failed
     bool printRows = false;      // the print reply was read and holds at least one row
+    bool PrintMontaj = false;    // of this send, not of whatever the form shows now
     QString error;               // why an exchange failed, for logs
 };
 

@@ -557,7 +557,6 @@ void TForm3::DeleteRow(int ARowIndex, StringGrid* AGrid) {
 
 namespace {
 constexpr int kResultPanelHeight = 105;
-constexpr int kPrintLookupMs = 2000;
 
 // The result panel grows and shrinks about its centre, so it stays centred in the form.
 void SetWidthAboutCentre(QWidget* panel, int width) {
@@ -601,8 +600,8 @@ void TForm3::TrimiteOrder() {
     OrderDocumentInput document;
     const int shop = ComboEdit1->ItemIndex();
     document.shopItem = shop >= 0 ? ComboEdit1->itemText(shop) : QString();
-    App().PrintMontaj = CheckBox1->isChecked();
     document.montaj = CheckBox1->isChecked();
+    send->montaj = document.montaj;
     document.frameItem = ComboBox1->currentIndex() != -1 ? ComboBox1->currentText() : QString();
     document.agent = send->agent;
     document.orderNo = OrderNo(send->agent, clock());
@@ -639,25 +638,9 @@ void TForm3::SendOrderApply(const SendOrderOutcome& outcome) {
         app.PrintDocId = outcome.PrintDocId;
         app.PrintSiteId = outcome.PrintSiteId;
         app.PrintReplyStream = outcome.PrintReplyStream;
+        app.PrintMontaj = outcome.PrintMontaj;
         if (screen.raisePrint)
-            RaiseNewOrderPrint();
-    }
-}
-
-void TForm3::RaiseNewOrderPrint() {
-    AppState& app = App();
-    BluetoothLE* printer = Form1->BluetoothLE1;
-    try {
-        if (Form1->ZPrinterDevice_F1) {
-            app.NewOrderPrintReady = true;
-            printer->DiscoverServices(Form1->ZPrinterDevice_F1);
-        } else {
-            app.NewOrderPrintLookup = true;
-            printer->DiscoverDevices(kPrintLookupMs);
-        }
-    } catch (const std::exception& error) {
-        // The order stands; only its ticket is lost, and it can be printed again later.
-        ShowMessage(QString::fromUtf8(error.what()));
+            Form1->RaisePrintRequest(app.NewOrderPrintReady, app.NewOrderPrintLookup);
     }
 }
 

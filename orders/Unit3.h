@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class ComboEdit;
+class QByteArray;
 struct EntryControls;
 class ExclusiveRadioGroup;
 class QCheckBox;
@@ -137,6 +138,11 @@ public:
     void BluetoothLE1EndDiscoverDevices() {}
     void BluetoothLE1EndDiscoverServices() {}
 
+    // Prints the ticket of the print reply in AStream on the printer link's printer, then tells
+    // the gateway and marks the order's row of the order list (TicketPrinter.cpp).
+    void printez_io(const QByteArray& AStream, const QString& DocumentId, const QString& SiteId,
+                    bool print_montaj);
+
 protected:
     void FormCreate() override;
     void FormClose() override {}
@@ -147,7 +153,6 @@ private:
     void CreatePanel3();
     void ApplyEntryControls(const EntryControls& controls);
     void LeaveLineEditPanel();
-    void RaiseNewOrderPrint();
 };
 
 extern TForm3* Form3;

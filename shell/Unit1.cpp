@@ -103,6 +103,7 @@ TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
     connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
     connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
+    ConnectPrinterLink();
     Timer2->start();
 }
 

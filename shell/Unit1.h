@@ -2,8 +2,11 @@
 
 #include "platform/ui/Form.h"
 
+#include <QList>
+
 #include <memory>
 
+class BluetoothGattService;
 class BluetoothLE;
 class BluetoothLEDevice;
 class QFrame;
@@ -69,6 +72,12 @@ public:
     // True from the start of a reference download until its result has been applied.
     bool DownloadRunning() const { return downloadRunning_; }
 
+    // The printer link (PrinterLink.cpp). A sender raises its print request with its own two
+    // flags: the ready flag when the printer is known, else the lookup flag and a search.
+    void RaisePrintRequest(bool& readyFlag, bool& lookupFlag);
+    void BluetoothLE1EndDiscoverDevices(const QList<BluetoothLEDevice*>& ADeviceList);
+    void BluetoothLE1EndDiscoverServices(const QList<BluetoothGattService*>& AServiceList);
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -83,6 +92,10 @@ private:
     void StartupDownloadApply(const ReferenceDownload& download);
     void NewOrderDownloadApply(const ReferenceDownload& download);
     void ShowDownloadFailure();
+    void ConnectPrinterLink();
+    void ServePrintLookup(bool& lookupFlag, bool& readyFlag,
+                          const QList<BluetoothLEDevice*>& devices);
+    void PrintOnPrinterService(const QList<BluetoothGattService*>& services);
 
     bool downloadRunning_ = false;
     bool startupWaiting_ = false;

@@ -4,6 +4,7 @@
 
 #include "platform/ble/BluetoothLEDevice.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ErrorReport.h"
 #include "platform/ui/Naming.h"
 
 #include <QComboBox>
@@ -104,6 +105,7 @@ TForm2::TForm2() {
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
     Memo1->setReadOnly(true);
     ConnectSettingsHandlers();
+    connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(); }));
 }
 
 void TForm2::FormCreate() {

@@ -69,6 +69,8 @@ public:
     // Fills ComboBox2 or ComboBox3 with the devices' names in list order (an empty name is an
     // empty item), nothing selected, and keeps the listing for the save.
     void FillDeviceChoice(QComboBox* combo, const QList<BluetoothLEDevice*>& devices);
+    // "Cauta" beside the printer choice: a printer search whose end fills ComboBox2.
+    void Button4Click();
     // What the last search listed in ComboBox2 and ComboBox3, index-aligned with their items.
     std::vector<ListedDevice> ListedPrinters;
     std::vector<ListedDevice> ListedScanners;

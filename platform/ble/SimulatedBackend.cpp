@@ -116,7 +116,11 @@ void SimulatedBackend::Read(const BluetoothLEGattPath& path) {
 
 void SimulatedBackend::Write(const BluetoothLEGattPath& path, const QByteArray& value,
                              BluetoothWriteMode) {
-    RequireConnected(path)->RecordWrite(value);
+    SimulatedCharacteristic* characteristic = RequireConnected(path);
+    if (characteristic->WritesFail())
+        throw BluetoothLEError(
+            QStringLiteral("The link to the device %1 is lost").arg(path.identifier));
+    characteristic->RecordWrite(value);
     Post([this, path] { emit ValueWritten(path, 0); });
 }
 

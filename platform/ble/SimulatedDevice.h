@@ -41,6 +41,10 @@ public:
     // Called by the backends when a component writes.
     void RecordWrite(const QByteArray& value);
 
+    // While set, a write cannot be started, as when the link is lost: the backends throw.
+    bool WritesFail() const { return writesFail_; }
+    void SetWritesFail(bool fail) { writesFail_ = fail; }
+
 signals:
     void Written(const QByteArray& value);
     void Notified(const QByteArray& value, int status);
@@ -50,6 +54,7 @@ private:
     BluetoothPropertyFlags properties_;
     QByteArray value_;
     QList<QByteArray> writes_;
+    bool writesFail_ = false;
 };
 
 class SimulatedDevice : public QObject {

@@ -2,6 +2,7 @@
 
 #include "common/StringTable.h"
 #include "orders/Unit3.h"
+#include "platform/ble/BluetoothLE.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StringGrid.h"
@@ -71,6 +72,8 @@ protected:
         gateway.SetReply("id=produs", {.body = ProductReply()});
         StartApplication();
         ASSERT_TRUE(WaitForDownload());
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
+        CloseAllMessages(); // no printer is set: the start-up lookup says so
         Form1->Button1->click();
         ASSERT_TRUE(WaitForDownload());
         ASSERT_TRUE(Form3->IsShown());

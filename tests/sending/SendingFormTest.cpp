@@ -37,6 +37,7 @@ protected:
         ASSERT_TRUE(WaitForDownload());
         // The start-up printer search leaves the component's list of devices behind.
         ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
+        CloseAllMessages(); // no printer is set: the start-up lookup says so
         const SampleData data = gateway.Data();
         for (const SampleProduct& p : data.products) {
             if (p.side == "L" && left.empty())

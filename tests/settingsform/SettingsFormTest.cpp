@@ -68,6 +68,8 @@ protected:
     void Start() {
         StartApplication();
         ASSERT_TRUE(WaitForDownload());
+        // No printer is set: the start-up printer search says so once it ends.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
         CloseAllMessages();
     }
 

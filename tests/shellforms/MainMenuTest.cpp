@@ -263,6 +263,8 @@ TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaits) {
 TEST_F(MainMenuTest, NewOrderDownloadFailureKeepsTheFormClosed) {
     StartApplication();
     ASSERT_TRUE(WaitForDownload());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
+    CloseAllMessages(); // no printer is set: the start-up lookup says so
     App().ScanToNewOrder = true;
     gateway.SetReply("id=client", {.status = 404, .body = "<html>404</html>"});
     Form1->Button1->click();
