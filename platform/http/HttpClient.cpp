@@ -59,7 +59,7 @@ size_t CountHeader(char*, size_t size, size_t count, void* target) {
     return size * count;
 }
 
-// libcurl calls this often while data flows and about once a second while none does.
+// libcurl calls this as data flows and at every wake of RunTransfer while none does.
 int CheckProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
     auto* transfer = static_cast<Transfer*>(target);
     if (ApplicationQuitting()) {
