@@ -2,6 +2,7 @@
 
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/BluetoothLEBackend.h"
+#include "platform/tasks/Tasks.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FormHost.h"
 #include "shell/Startup.h"
@@ -19,7 +20,8 @@ int RunApplication(const BackendFactory& makeBackend, const std::function<void()
     Form1->Show();
     if (beforeLoop)
         beforeLoop();
-    const int result = QApplication::exec();
+    // Ends once the tasks have: none of them can reach a form after its deletion.
+    const int result = RunEventLoop();
     delete host;
     return result;
 }

@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::unique_ptr<SimulatedDevices> devices = SimulatedDevices::Demo();
     SimulatedDevicesWindow window(devices.get());
+    // Closing the application window ends the demo; this one goes with it.
+    window.setAttribute(Qt::WA_QuitOnClose, false);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &QWidget::hide);
     return RunApplication([&devices] { return std::make_unique<SimulatedBackend>(devices.get()); },
                           [&window] {
                               // Beside the 1024-wide application window rather than over it.

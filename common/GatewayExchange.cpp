@@ -117,12 +117,15 @@ GatewayReply GatewayExchange::Read(const std::string& text, int minValues) {
     GatewayReply reply = GatewayReply::Read(text, minValues);
     if (!reply.Ok()) {
         success_ = false;
-        lastError_ = reply.Error();
+        // A failed request has no reply: its own failure says why, not "empty reply".
+        if (!requestFailed_)
+            lastError_ = reply.Error();
     }
     return reply;
 }
 
 std::string GatewayExchange::Finish(HttpResult result) {
+    requestFailed_ = false;
     if (!result.ok)
         return Failed(result.error.c_str());
     if (result.body.empty())
@@ -132,6 +135,7 @@ std::string GatewayExchange::Finish(HttpResult result) {
 
 std::string GatewayExchange::Failed(const char* why) {
     success_ = false;
+    requestFailed_ = true;
     lastError_ = QString::fromUtf8(why);
     return {};
 }

@@ -58,5 +58,6 @@ private:
     QString server_;
     std::unique_ptr<HttpClient> client_;
     bool success_ = true;
+    bool requestFailed_ = false; // the last Get/Post failed
     QString lastError_;
 };

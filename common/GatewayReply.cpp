@@ -87,6 +87,10 @@ GatewayReply GatewayReply::Read(std::string_view text, int minValues) {
 
 void GatewayReply::ReadRows(std::string_view text, int minValues) {
     using namespace simdjson;
+    // A gateway script saved with a byte-order mark sends it first (RFC 8259 lets a reader
+    // skip it).
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     if (text.empty()) {
         error_ = QStringLiteral("empty reply");
         return;

@@ -27,6 +27,10 @@ QString OrderDate(const QDateTime& now, const QString& separator) {
 }
 
 // Compared exactly: only the grid's own side texts become a side.
+bool IsXmlForbidden(char16_t c) {
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
 QString SideAttribute(const QString& side) {
     switch (SideOfText(side)) {
     case LensSide::Stang:
@@ -77,7 +81,8 @@ QString XmlEscaped(const QString& value) {
             out += "&#13;";
             break;
         default:
-            out += c;
+            // Characters XML 1.0 does not allow would make the whole document unreadable.
+            out += IsXmlForbidden(c.unicode()) ? QChar(u' ') : c;
         }
     }
     return out;

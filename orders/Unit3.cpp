@@ -610,13 +610,13 @@ void TForm3::TrimiteOrder() {
     send->orderNo = document.orderNo;
     send->document = OrderDocument(document, clock);
 
-    RunTask([send, form = QPointer<TForm3>(this)] {
-        const SendOrderOutcome outcome = SendOrderRequest(*send);
-        Synchronize([&] {
-            if (form)
-                form->SendOrderApply(outcome);
-        });
-    });
+    auto outcome = std::make_shared<SendOrderOutcome>();
+    RunTask([send, outcome] { *outcome = SendOrderRequest(*send); },
+            [outcome] { outcome->rulatHTTP = false; },
+            [outcome, form = QPointer<TForm3>(this)] {
+                if (form)
+                    form->SendOrderApply(*outcome);
+            });
 }
 
 void TForm3::SendOrderApply(const SendOrderOutcome& outcome) {

@@ -242,9 +242,9 @@ void TForm1::StartDownload(bool startup) {
     // No scanned code may read the tables while the task refills them.
     app.ScanToNewOrder = false;
     downloadRunning_ = true;
-    RunTask([download, startup] {
-        AppState& shared = App();
-        {
+    RunTask(
+        [download] {
+            AppState& shared = App();
             GatewayExchange exchange(download->link);
             const std::string clients =
                 exchange.Get("client", {{"AgentId", download->agent}}, true);
@@ -257,8 +257,9 @@ void TForm1::StartDownload(bool startup) {
             FillProductRows(exchange.Read(products, kProductRowValues), shared.ProductCatalogue,
                             shared.ProductBarcodeList, shared.ProductList);
             download->rulat = exchange.Success();
-        }
-        Synchronize([download, startup] {
+        },
+        [download] { download->rulat = false; },
+        [download, startup] {
             if (!Form1)
                 return;
             if (startup)
@@ -266,7 +267,6 @@ void TForm1::StartDownload(bool startup) {
             else
                 Form1->NewOrderDownloadApply(*download);
         });
-    });
 }
 
 void TForm1::ShowDownloadFailure() {

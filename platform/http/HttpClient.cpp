@@ -1,10 +1,33 @@
 #include "HttpClient.h"
 
+#include "platform/tasks/Tasks.h"
+
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<long long> stallLimitMs{HttpClient::kDefaultStallLimit.count()};
+std::atomic<size_t> replySizeLimit{HttpClient::kDefaultReplySizeLimit};
+
+constexpr char kQuitting[] = "application is quitting";
+constexpr char kTooLarge[] = "reply too large";
+
+// What the callbacks of one request share.
+struct Transfer {
+    std::string* body;
+    size_t sizeLimit;
+    std::chrono::milliseconds stallLimit;
+    curl_off_t received = 0; // header and body bytes
+    curl_off_t lastSeen = -1;
+    Clock::time_point lastActivity = Clock::now();
+    const char* cutOff = nullptr; // why a callback ended the transfer
+    std::string stallText;
+};
 
 bool GlobalInit() {
     static std::once_flag once;
@@ -14,23 +37,99 @@ bool GlobalInit() {
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* target) {
-    // An exception must not cross libcurl; a short count makes it abort the transfer.
+    auto* transfer = static_cast<Transfer*>(target);
+    const size_t n = size * count;
+    transfer->received += static_cast<curl_off_t>(n);
+    // A short count makes libcurl abort the transfer; an exception must not cross it.
+    if (n > transfer->sizeLimit - transfer->body->size()) {
+        transfer->cutOff = kTooLarge;
+        return 0;
+    }
     try {
-        static_cast<std::string*>(target)->append(data, size * count);
-        return size * count;
+        transfer->body->append(data, n);
+        return n;
     } catch (...) {
+        transfer->cutOff = kTooLarge;
         return 0;
     }
 }
 
+size_t CountHeader(char*, size_t size, size_t count, void* target) {
+    static_cast<Transfer*>(target)->received += static_cast<curl_off_t>(size * count);
+    return size * count;
+}
+
+// libcurl calls this as data flows and at every wake of RunTransfer while none does.
+int CheckProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+    auto* transfer = static_cast<Transfer*>(target);
+    if (ApplicationQuitting()) {
+        transfer->cutOff = kQuitting;
+        return 1;
+    }
+    const curl_off_t seen = transfer->received + sent;
+    const Clock::time_point now = Clock::now();
+    if (seen != transfer->lastSeen) {
+        transfer->lastSeen = seen;
+        transfer->lastActivity = now;
+    } else if (now - transfer->lastActivity >= transfer->stallLimit) {
+        transfer->cutOff = transfer->stallText.c_str();
+        return 1;
+    }
+    return 0;
+}
+
+// curl_easy_perform wakes only once a second while nothing arrives; this loop wakes ten times
+// as often, so the progress check ends a stalled or abandoned transfer close to its moment.
+// The multi handle keeps the connection for the client's next request.
+CURLcode RunTransfer(CURLM* multi, CURL* curl) {
+    constexpr int kWakeMs = 100;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_OK;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK ||
+            (running && curl_multi_poll(multi, nullptr, 0, kWakeMs, nullptr) != CURLM_OK)) {
+            code = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            code = message->data.result;
+    curl_multi_remove_handle(multi, curl);
+    return code;
+}
+
 } // namespace
 
+void HttpClient::SetStallLimit(std::chrono::milliseconds limit) {
+    stallLimitMs = limit.count();
+}
+
+std::chrono::milliseconds HttpClient::StallLimit() {
+    return std::chrono::milliseconds(stallLimitMs.load());
+}
+
+void HttpClient::SetReplySizeLimit(size_t bytes) {
+    replySizeLimit = bytes;
+}
+
+size_t HttpClient::ReplySizeLimit() {
+    return replySizeLimit.load();
+}
+
 HttpClient::HttpClient() {
-    if (GlobalInit())
+    if (GlobalInit()) {
         handle_ = curl_easy_init();
+        multi_ = curl_multi_init();
+    }
 }
 
 HttpClient::~HttpClient() {
+    if (multi_)
+        curl_multi_cleanup(static_cast<CURLM*>(multi_));
     if (handle_)
         curl_easy_cleanup(static_cast<CURL*>(handle_));
 }
@@ -48,10 +147,17 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* postBo
     HttpResult result;
     try {
         CURL* curl = static_cast<CURL*>(handle_);
-        if (!curl) {
+        if (!curl || !multi_) {
             result.error = "HTTP client could not be created";
             return result;
         }
+        if (ApplicationQuitting()) {
+            result.error = kQuitting;
+            return result;
+        }
+        Transfer transfer{&result.body, ReplySizeLimit(), StallLimit()};
+        transfer.stallText =
+            "nothing sent or received for " + std::to_string(transfer.stallLimit.count()) + " ms";
         // Clears the options of the previous request but keeps its connection.
         curl_easy_reset(curl);
         char errorText[CURL_ERROR_SIZE] = {};
@@ -63,7 +169,17 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* postBo
         // Worker threads: no SIGALRM for name look-up limits.
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CountHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+        // Not CURLOPT_LOW_SPEED_*: its speed is averaged over seconds and cuts off a slow
+        // reply that is still arriving.
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        // A reply that announces its size is refused before any of it is read.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(transfer.sizeLimit));
         if (connectLimitMs_)
             curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*connectLimitMs_));
         if (replyLimitMs_)
@@ -80,13 +196,18 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* postBo
             curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         }
 
-        const CURLcode code = curl_easy_perform(curl);
+        const CURLcode code = RunTransfer(static_cast<CURLM*>(multi_), curl);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
         curl_slist_free_all(headers);
 
         if (code != CURLE_OK) {
-            result.error = errorText[0] ? errorText : curl_easy_strerror(code);
+            if (transfer.cutOff)
+                result.error = transfer.cutOff;
+            else if (code == CURLE_FILESIZE_EXCEEDED)
+                result.error = kTooLarge;
+            else
+                result.error = errorText[0] ? errorText : curl_easy_strerror(code);
             result.body.clear();
             return result;
         }

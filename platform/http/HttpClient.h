@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -14,8 +16,21 @@ struct HttpResult {
 
 // A plain HTTP client on one libcurl easy handle, kept for every request made through it so the
 // connection can be reused. Not for use from two threads at once. Never throws.
+//
+// Every request fails as a transport failure when nothing has been sent or received for the
+// stall limit (counted from its start; a slow but living reply goes on for as long as it takes),
+// when the reply body grows past the size limit, and at once when the application is quitting.
 class HttpClient {
 public:
+    static constexpr std::chrono::milliseconds kDefaultStallLimit{30'000};
+    static constexpr size_t kDefaultReplySizeLimit = size_t{256} * 1024 * 1024;
+
+    // Process-wide; tests shorten them. They apply to requests started afterwards.
+    static void SetStallLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds StallLimit();
+    static void SetReplySizeLimit(size_t bytes);
+    static size_t ReplySizeLimit();
+
     HttpClient();
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -35,6 +50,7 @@ private:
     HttpResult Perform(const std::string& url, const std::string* postBody, bool tolerate404);
 
     void* handle_ = nullptr; // CURL*
+    void* multi_ = nullptr;  // CURLM*, runs handle_'s transfers
     std::optional<int> connectLimitMs_;
     std::optional<int> replyLimitMs_;
 };

@@ -60,8 +60,13 @@ TEST(GatewayReply, ReadsRowsOrFailsKeepingTheRowsBeforeTheBadOne) {
          {{"a\"b", "c\\d", "ă", "😀", "x/y\n\t"}}},
         {"raw UTF-8", "[[\"Lentilă ș\"]]", 1, true, {{"Lentilă ș"}}},
         {"NUL inside a string", R"([["a\u0000b"]])", 1, true, {{std::string("a\0b", 3)}}},
+        {"byte-order mark", "\xEF\xBB\xBF[[\"1\"]]", 1, true, {{"1"}}},
+        {"byte-order mark then blank", "\xEF\xBB\xBF\n[]", 0, true, {}},
 
         {"empty text", "", 0, false, {}},
+        {"byte-order mark alone", "\xEF\xBB\xBF", 0, false, {}},
+        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF[]", 0, false, {}},
+        {"byte-order mark inside", "[\xEF\xBB\xBF[\"1\"]]", 1, false, {}},
         {"object", R"({"rows":[["1"]]})", 0, false, {}},
         {"bare string", R"("[[1]]")", 0, false, {}},
         {"bare number", "42", 0, false, {}},

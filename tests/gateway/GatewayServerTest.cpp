@@ -126,9 +126,13 @@ TEST_F(GatewayServer, StatusDecidesWhetherTheBodyIsAReply) {
 
     gateway.SetReply("idPOST=new", {500, "[]"});
     GatewayExchange exchange(Server());
-    EXPECT_EQ(exchange.Post({{"idPOST", "new"}}), "");
+    exchange.Read(exchange.Post({{"idPOST", "new"}}), 0);
     EXPECT_FALSE(exchange.Success());
+    // Reading the failed request's missing reply keeps the request's own reason.
     EXPECT_EQ(exchange.LastError(), "HTTP status 500");
+    gateway.SetReply("idPOST=new", {200, ""});
+    exchange.Read(exchange.Post({{"idPOST", "new"}}), 0);
+    EXPECT_EQ(exchange.LastError(), "empty reply");
 }
 
 // One client serves the whole exchange: what one request set up must not leak into the next,

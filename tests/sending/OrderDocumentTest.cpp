@@ -97,6 +97,27 @@ TEST(OrderDocument, LineBreaksInAValueStayInsideTheirLine) {
     EXPECT_EQ(XmlEscaped("10001\nQuantity=\"9\r"), "10001&#10;Quantity=&quot;9&#13;");
 }
 
+TEST(OrderDocument, CharactersXmlForbidsBecomeBlanks) {
+    QString forbidden;
+    for (char16_t c = 0; c < 0x20; ++c)
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            forbidden += QChar(c);
+    forbidden += QChar(0xFFFE);
+    forbidden += QChar(0xFFFF);
+    EXPECT_EQ(XmlEscaped("a" + forbidden + "b"), "a" + QString(forbidden.size(), u' ') + "b");
+    // What XML allows stays, also next to a blanked character.
+    const QString allowed = QStringLiteral("\tă\u00A0\uFFFD\U0001F600");
+    EXPECT_EQ(XmlEscaped(allowed), allowed);
+    EXPECT_EQ(XmlEscaped(QStringLiteral("\x01\r\x1F\n")), " &#13; &#10;");
+
+    OrderDocumentInput in;
+    in.shopItem = QStringLiteral("12\x0B.Shop");
+    in.lines = Lines({{"I" + QString(QChar(0)) + "1", "x", "1", "Stang", "0", "0"}});
+    const QString doc = OrderDocument(in, Fixed(kNow));
+    EXPECT_TRUE(doc.contains("\nPartnerAddressId=\"12 \"\n")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\nItemId=\"I 1\"\n")) << doc.toStdString();
+}
+
 TEST(OrderDocument, SideIsComparedExactly) {
     const struct {
         const char* cell;

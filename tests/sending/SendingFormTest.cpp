@@ -7,11 +7,13 @@
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/BluetoothLEDevice.h"
 #include "platform/ble/SimulatedDevices.h"
+#include "platform/tasks/Tasks.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/AppState.h"
 #include "shell/Unit1.h"
+#include "support/ShortStall.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,11 @@
 #include <QTimer>
 
 #include "../shell/QStringPrint.h"
+
+#include <functional>
+#include <new>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -239,20 +246,33 @@ TEST_F(SendingFormTest, AcceptedOrderWithoutATicketStillReadsAsSent) {
 }
 
 TEST_F(SendingFormTest, TransportFailureClosesTheFormWithTheServerMessage) {
-    for (const bool gatewayDown : {false, true}) {
-        SCOPED_TRACE(gatewayDown ? "gateway down" : "status 500");
+    const ShortStall stall(300ms);
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"status 500",
+         [&] {
+             gateway.SetReply("idPOST=new", {500, "Internal Server Error"});
+         }},
+        {"gateway never answers", [&] { gateway.SetReply("idPOST=new", {.hold = true}); }},
+        {"the task throws", [] { SetTaskFaultForTests([] { throw std::bad_alloc(); }); }},
+        {"gateway down", [&] { gateway.Stop(); }}, // for good: the last case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenWithLines({left}));
-        gateway.SetReply("idPOST=new", {500, "Internal Server Error"});
-        if (gatewayDown)
-            gateway.Stop();
+        c.arrange();
 
         QTest::mouseClick(Form3->Button4, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor(OutcomeShown));
+        SetTaskFaultForTests({});
+        ASSERT_TRUE(QTest::qWaitFor(OutcomeShown, 10000));
 
         EXPECT_FALSE(Form3->IsShown());
         EXPECT_FALSE(Form3->Panel3->isVisibleTo(Form3));
         EXPECT_EQ(OpenMessages(), QStringList{kSendServerFailure});
         EXPECT_FALSE(App().NewOrderPrintLookup || App().NewOrderPrintReady);
         CloseAllMessages();
+        gateway.ClearReplies();
     }
 }

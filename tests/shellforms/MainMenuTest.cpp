@@ -60,7 +60,7 @@ TEST_F(MainMenuTest, FirstRunWithoutSettingsFile) {
     EXPECT_TRUE(Form2->Edit4->text().isEmpty());
     EXPECT_EQ(Form2->ComboBox2->count(), 0);
     EXPECT_EQ(Form2->ComboBox3->count(), 0);
-    EXPECT_FALSE(Form2->Memo1->isVisible());
+    EXPECT_TRUE(Form2->Memo1->isHidden());
     ASSERT_TRUE(WaitForDownload());
 }
 

@@ -96,7 +96,7 @@ TEST_F(DialogsTest, AnExceptionFromAHandlerBecomesAMessage) {
 }
 
 TEST_F(DialogsTest, AnExceptionFromSynchronizedWorkBecomesAMessage) {
-    RunTask([] { Synchronize([] { throw std::runtime_error("Eroare la sincronizare"); }); });
+    RunTask([] {}, [] {}, [] { throw std::runtime_error("Eroare la sincronizare"); });
     WaitForTasks();
     EXPECT_EQ(OpenMessages(), QStringList{"Eroare la sincronizare"});
 }

@@ -146,12 +146,15 @@ struct DevGateway::Impl {
     unsigned long releaseRound = 0;
     int held = 0;
     bool stopping = false;
+    bool silent = false;
 
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
     int port = 0;
 
     void Handle(const httplib::Request& req, std::string body, httplib::Response& res);
+    void SendSlowly(httplib::Response& res, Reply out, std::chrono::milliseconds pause,
+                    bool breakOff);
     Reply Answer(const GatewayRequest& r);
 
     Reply Clients(const Pairs& in) const;
@@ -182,6 +185,13 @@ void DevGateway::Impl::Handle(const httplib::Request& req, std::string body,
 
     std::unique_lock lock(mutex);
     requests.push_back(r);
+    if (silent) {
+        ++held;
+        wake.wait(lock, [&] { return stopping; });
+        --held;
+        res.status = 503;
+        return;
+    }
     std::optional<CannedReply> reply;
     if (auto it = canned.find(r.operation); !r.operation.empty() && it != canned.end())
         reply = it->second;
@@ -204,8 +214,37 @@ void DevGateway::Impl::Handle(const httplib::Request& req, std::string body,
         }
     }
     lock.unlock();
+    if (reply && (reply->trickle.count() > 0 || reply->breakOff)) {
+        SendSlowly(res, std::move(out), reply->trickle, reply->breakOff);
+        return;
+    }
     res.status = out.status;
     res.set_content(std::move(out.body), out.contentType.c_str());
+}
+
+// The body goes out in chunks after the handler has returned, so the server's own writing
+// paces it; Stop() cuts it short.
+void DevGateway::Impl::SendSlowly(httplib::Response& res, Reply out,
+                                  std::chrono::milliseconds pause, bool breakOff) {
+    res.status = out.status;
+    auto body = std::make_shared<std::string>(std::move(out.body));
+    res.set_chunked_content_provider(
+        out.contentType, [this, body, pause, breakOff](size_t offset, httplib::DataSink& sink) {
+            const size_t end = breakOff ? body->size() / 2 : body->size();
+            std::unique_lock lock(mutex);
+            if (offset >= end) {
+                if (!breakOff) {
+                    sink.done();
+                    return true;
+                }
+                wake.wait(lock, [&] { return stopping; });
+                return false;
+            }
+            if (pause.count() > 0 && wake.wait_for(lock, pause, [&] { return stopping; }))
+                return false;
+            lock.unlock();
+            return sink.write(body->data() + offset, pause.count() > 0 ? 1 : end - offset);
+        });
 }
 
 Reply DevGateway::Impl::Answer(const GatewayRequest& r) {
@@ -581,6 +620,11 @@ void DevGateway::ReleaseHeld() {
         ++impl_->releaseRound;
     }
     impl_->wake.notify_all();
+}
+
+void DevGateway::SetSilent(bool silent) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->silent = silent;
 }
 
 int DevGateway::HeldCount() const {

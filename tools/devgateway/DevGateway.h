@@ -26,8 +26,10 @@ struct CannedReply {
     int status = 200;
     std::string body;
     std::chrono::milliseconds delay{0};
-    bool hold = false;        // wait until ReleaseHeld() before answering
-    bool useOwnReply = false; // after the delay or hold, answer as the gateway would
+    bool hold = false;                    // wait until ReleaseHeld() before answering
+    bool useOwnReply = false;             // after the delay or hold, answer as the gateway would
+    std::chrono::milliseconds trickle{0}; // send the body one byte after each such pause
+    bool breakOff = false;                // send half of the body, then nothing until Stop()
     std::string contentType = "application/json; charset=utf-8";
 };
 
@@ -50,7 +52,9 @@ public:
     void SetReply(const std::string& operation, CannedReply reply);
     void ClearReply(const std::string& operation);
     void ClearReplies();
-    void ReleaseHeld();    // answers every request held so far
+    void ReleaseHeld(); // answers every request held so far
+    // While set, every request is accepted and never answered (until Stop()).
+    void SetSilent(bool silent);
     int HeldCount() const; // requests now waiting for ReleaseHeld()
 
     std::vector<GatewayRequest> Requests() const;

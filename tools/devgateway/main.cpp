@@ -1,5 +1,5 @@
 // devgateway: the substitute gateway as a program, for the demo.
-//   devgateway [--port N] [--products N]
+//   devgateway [--port N] [--products N] [--silent]
 // Listens on 127.0.0.1 only and runs until SIGINT or SIGTERM.
 
 #include "DevGateway.h"
@@ -22,10 +22,11 @@ std::optional<int> ReadNumber(const char* text, int min, int max) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: devgateway [--port N] [--products N]\n"
+    std::fprintf(stderr, "usage: devgateway [--port N] [--products N] [--silent]\n"
                          "  --port N      port on 127.0.0.1 (default 8080, 0 picks a free one)\n"
                          "  --products N  generated lens products (default: the 300 of the "
-                         "standard data)\n");
+                         "standard data)\n"
+                         "  --silent      accept every request and never answer it\n");
     return 2;
 }
 
@@ -34,6 +35,7 @@ int Usage() {
 int main(int argc, char** argv) {
     int port = 8080;
     std::optional<int> products;
+    bool silent = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
             products = ReadNumber(argv[++i], 0, 10'000'000);
             if (!products)
                 return Usage();
+        } else if (std::strcmp(argv[i], "--silent") == 0) {
+            silent = true;
         } else {
             return Usage();
         }
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     DevGateway gateway(products ? SampleData::WithProducts(*products) : SampleData::Standard());
+    gateway.SetSilent(silent);
     if (!gateway.Start(port)) {
         std::fprintf(stderr, "devgateway: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

@@ -1,0 +1,126 @@
+#include "platform/tasks/Tasks.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Exchange {
+    bool success = true;
+    bool applied = false;
+    bool appliedOnUiThread = false;
+    bool failedCalled = false;
+};
+
+class TasksTest : public testing::Test {
+protected:
+    void TearDown() override {
+        SetApplicationQuitting(false);
+        SetTaskFaultForTests({});
+    }
+};
+
+void Start(const std::shared_ptr<Exchange>& e, std::function<void()> work) {
+    RunTask(
+        std::move(work),
+        [e] {
+            e->failedCalled = true;
+            e->success = false;
+        },
+        [e] {
+            e->applied = true;
+            e->appliedOnUiThread = QThread::currentThread() == qApp->thread();
+        });
+}
+
+} // namespace
+
+TEST_F(TasksTest, ApplyRunsOnTheUserInterfaceThreadAlsoAfterAThrow) {
+    const struct {
+        const char* name;
+        std::function<void()> work;
+        bool success;
+    } cases[] = {
+        {"work ends", [] {}, true},
+        {"out of memory", [] { throw std::bad_alloc(); }, false},
+        {"a standard exception", [] { throw std::runtime_error("x"); }, false},
+        {"anything else", [] { throw 42; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = std::make_shared<Exchange>();
+        Start(e, c.work);
+        WaitForTasks();
+        EXPECT_TRUE(e->applied);
+        EXPECT_TRUE(e->appliedOnUiThread);
+        EXPECT_EQ(e->success, c.success);
+        EXPECT_EQ(e->failedCalled, !c.success);
+    }
+}
+
+TEST_F(TasksTest, AFailureHandlerThatThrowsStillLeavesTheApply) {
+    auto applied = std::make_shared<std::atomic<bool>>(false);
+    RunTask([] { throw 1; }, [] { throw 2; }, [applied] { *applied = true; });
+    WaitForTasks();
+    EXPECT_TRUE(*applied);
+}
+
+TEST_F(TasksTest, AFaultForTestsMakesEveryTaskFail) {
+    SetTaskFaultForTests([] { throw std::bad_alloc(); });
+    auto e = std::make_shared<Exchange>();
+    bool worked = false;
+    Start(e, [&worked] { worked = true; });
+    WaitForTasks();
+    EXPECT_FALSE(worked);
+    EXPECT_FALSE(e->success);
+    EXPECT_TRUE(e->applied);
+}
+
+TEST_F(TasksTest, QuittingReleasesAWaitingWorkerAndItsWorkNeverRuns) {
+    std::atomic<bool> ran{false};
+    std::promise<void> aboutToWait;
+    // No event is processed here until the worker has returned: only the flag can release it.
+    auto worker = std::async(std::launch::async, [&] {
+        aboutToWait.set_value();
+        Synchronize([&] { ran = true; });
+    });
+    aboutToWait.get_future().wait();
+    SetApplicationQuitting();
+    ASSERT_EQ(worker.wait_for(10s), std::future_status::ready);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(TasksTest, AfterQuittingSynchronizeRunsNothingOnAnyThread) {
+    SetApplicationQuitting();
+    bool ran = false;
+    Synchronize([&] { ran = true; });
+    std::async(std::launch::async, [&] { Synchronize([&] { ran = true; }); }).wait();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+
+    auto e = std::make_shared<Exchange>();
+    Start(e, [] {});
+    WaitForTasks();
+    EXPECT_FALSE(e->applied);
+}
+
+TEST_F(TasksTest, WithoutQuittingSynchronizeWaitsForTheEventLoop) {
+    std::atomic<bool> ran{false};
+    auto worker = std::async(std::launch::async, [&] { Synchronize([&] { ran = true; }); });
+    EXPECT_EQ(worker.wait_for(50ms), std::future_status::timeout);
+    while (worker.wait_for(0s) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(ran);
+}
