@@ -3,6 +3,7 @@
 
 #include "common/GatewayExchange.h"
 #include "orders/Unit3.h"
+#include "platform/ble/BluetoothLE.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
@@ -78,6 +79,8 @@ TEST_F(DownloadEndTest, StartupDownloadEndsAsFailedWhenNoReplyComesOrTheTaskThro
 TEST_F(DownloadEndTest, NewOrderDownloadEndsAsFailedWhenTheTaskThrows) {
     StartApplication();
     ASSERT_TRUE(WaitForDownload());
+    // No printer is set: the start-up printer search says so once it ends.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
     CloseAllMessages();
     SetTaskFaultForTests(ThrowOutOfMemory);
     Form1->Button1->click();
