@@ -79,6 +79,9 @@ private:
     void StartupDownloadApply(const ReferenceDownload& download);
     void NewOrderDownloadApply(const ReferenceDownload& download);
     void ShowDownloadFailure();
+    // Start-up work asked for during a download, once that download has applied.
+    void RunWaitingStartupWork();
+    bool IsOnTop() const;
 
     bool downloadRunning_ = false;
     bool startupWaiting_ = false;
