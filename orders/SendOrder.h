@@ -28,7 +28,9 @@ struct SendOrderOutcome {
     bool rulat = true;     // false when the gateway refused the order
     QString s_label10;
     QString s_label12;
-    // Set for an accepted order only.
+    // Set for an accepted order whose reply gave its identifiers, and so asked for print data;
+    // else the shared print values stay as they are.
+    bool identifiersRead = false;
     QString PrintDocId;
     QString PrintSiteId;
     QByteArray PrintReplyStream; // the print reply byte for byte; empty when that request failed

@@ -297,6 +297,10 @@ void TForm3::ResetForNewOrder() {
     StringGrid1->SetRowCount(0);
     Panel1->hide();
     Panel2->hide();
+    // A row of the last catalogue must not be picked, nor "Add" take it unseen; the rows stay
+    // for the next search to replace.
+    StringGrid2->hide();
+    StringGrid2->SetSelected(-1);
     // Measured over the whole catalogue, so the widths do not jump as the search narrows it.
     StringGrid2->SetColWidths(AutoColumnWidths(app.ProductCatalogue, StringGrid2->Headers()));
     Button4->show();
@@ -633,7 +637,7 @@ void TForm3::SendOrderApply(const SendOrderOutcome& outcome) {
     Label12->setText(screen.label12);
     SetWidthAboutCentre(Panel3, screen.panelWidth);
     Button9->setEnabled(true);
-    if (screen.result == SendResult::Accepted) {
+    if (screen.result == SendResult::Accepted && outcome.identifiersRead) {
         AppState& app = App();
         app.PrintDocId = outcome.PrintDocId;
         app.PrintSiteId = outcome.PrintSiteId;

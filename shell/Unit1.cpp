@@ -13,6 +13,7 @@
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FormHost.h"
 #include "platform/ui/VirtualKeyboard.h"
 
 #include <QFrame>
@@ -69,8 +70,8 @@ TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
 
     auto makeButton = [this](const char* name) {
         auto* button = new QPushButton(this);
+        // No accessible name of its own: the caption set at creation is what the user hears.
         button->setObjectName(name);
-        button->setAccessibleName(name);
         button->resize(width(), kButtonHeight);
         return button;
     };
@@ -153,6 +154,8 @@ void TForm1::FormCreate() {
 
 void TForm1::FormResize() {
     LayOutButtons();
+    // The waiting panel stays in the centre, also when the screen turns during a download.
+    Panel2->move(WaitingPanelGeometry(width(), height()).topLeft());
 }
 
 void TForm1::LayOutButtons() {
@@ -294,8 +297,7 @@ void TForm1::StartupDownloadApply(const ReferenceDownload& download) {
     } else {
         ShowDownloadFailure();
     }
-    if (startupWaiting_)
-        RunStartupWork();
+    RunWaitingStartupWork();
 }
 
 void TForm1::NewOrderDownloadApply(const ReferenceDownload& download) {
@@ -304,6 +306,20 @@ void TForm1::NewOrderDownloadApply(const ReferenceDownload& download) {
         Form3->ResetForNewOrder();
     else
         ShowDownloadFailure();
-    if (startupWaiting_)
+    RunWaitingStartupWork();
+}
+
+void TForm1::RunWaitingStartupWork() {
+    if (!startupWaiting_)
+        return;
+    // Its download refills the lists the form on top reads: it waits for the menu to show
+    // again (RunStartupOnShow is still set).
+    startupWaiting_ = false;
+    if (IsOnTop())
         RunStartupWork();
+}
+
+bool TForm1::IsOnTop() const {
+    const FormHost* host = FormHost::Current();
+    return host && host->TopForm() == this;
 }

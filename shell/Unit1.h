@@ -96,6 +96,9 @@ private:
     void ServePrintLookup(bool& lookupFlag, bool& readyFlag,
                           const QList<BluetoothLEDevice*>& devices);
     void PrintOnPrinterService(const QList<BluetoothGattService*>& services);
+    // Start-up work asked for during a download, once that download has applied.
+    void RunWaitingStartupWork();
+    bool IsOnTop() const;
 
     bool downloadRunning_ = false;
     bool startupWaiting_ = false;

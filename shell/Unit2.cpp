@@ -103,6 +103,8 @@ TForm2::TForm2() {
     Panel1->hide();
 
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
+    // No label names it on screen.
+    Memo1->setAccessibleName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     ConnectSettingsHandlers();
     connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(); }));

@@ -7,6 +7,21 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 
+#include <memory>
+
+namespace {
+// Marks the edit's text changes for as long as it lives as not the user's own.
+struct QuietText {
+    explicit QuietText(int& depth) : depth_(depth) { ++depth_; }
+    ~QuietText() { --depth_; }
+    QuietText(const QuietText&) = delete;
+    QuietText& operator=(const QuietText&) = delete;
+
+private:
+    int& depth_;
+};
+} // namespace
+
 // The edit of a ComboEdit, which tells its combo about a key once the key has been applied.
 class ComboLineEdit : public QLineEdit {
 public:
@@ -14,7 +29,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        QLineEdit::keyPressEvent(event);
+        {
+            const QuietText key(combo_->quietText_);
+            QLineEdit::keyPressEvent(event);
+        }
         const int indexBefore = combo_->currentIndex();
         emit combo_->KeyDown(event->key(), event->text());
         combo_->KeyHandled(indexBefore);
@@ -55,7 +73,10 @@ ComboEdit::ComboEdit(QWidget* parent) : QComboBox(parent), items_(new QStringLis
     setMinimumContentsLength(20);
     setCurrentIndex(-1);
     view()->installEventFilter(this);
+    // The open list has the focus, so input-method text goes to it first (see eventFilter).
+    view()->setAttribute(Qt::WA_InputMethodEnabled);
     connect(this, &QComboBox::activated, this, &ComboEdit::NotifyChange);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &ComboEdit::TextChanged);
     connect(lineEdit(), &QLineEdit::editingFinished, this, &ComboEdit::CommitText);
 }
 
@@ -64,6 +85,7 @@ QString ComboEdit::Text() const {
 }
 
 void ComboEdit::SetText(const QString& text) {
+    const QuietText quiet(quietText_);
     lineEdit()->setText(text);
     lastText_ = text;
 }
@@ -87,20 +109,29 @@ void ComboEdit::SetItems(const QStringList& items) {
 
 void ComboEdit::SetItemIndex(int index) {
     const int before = currentIndex();
-    if (index >= 0 && index < count()) {
-        setCurrentIndex(index);
-    } else if (currentIndex() != -1) {
-        // QComboBox would empty the edit along with the selection.
-        const QString text = Text();
-        {
-            const QSignalBlocker blockCombo(this);
-            setCurrentIndex(-1);
-            lineEdit()->setText(text);
-        }
-        emit currentIndexChanged(-1);
+    {
+        const QuietText quiet(quietText_);
+        if (index >= 0 && index < count())
+            setCurrentIndex(index);
+        else if (currentIndex() != -1)
+            DropChosenItem();
     }
     if (currentIndex() != before)
         NotifyChange();
+}
+
+void ComboEdit::DropChosenItem() {
+    // QComboBox would empty the edit along with the selection.
+    const QuietText quiet(quietText_);
+    const QString text = Text();
+    const int caret = lineEdit()->cursorPosition();
+    {
+        const QSignalBlocker blockCombo(this);
+        setCurrentIndex(-1);
+        lineEdit()->setText(text);
+        lineEdit()->setCursorPosition(caret);
+    }
+    emit currentIndexChanged(-1);
 }
 
 void ComboEdit::SetDropDownCount(int count) {
@@ -124,6 +155,17 @@ void ComboEdit::CloseDropDown() {
 
 bool ComboEdit::eventFilter(QObject* watched, QEvent* event) {
     // The open list has the keyboard; typing there still has to edit the text.
+    if (watched == view() &&
+        (event->type() == QEvent::InputMethod || event->type() == QEvent::InputMethodQuery)) {
+        if (event->type() == QEvent::InputMethod) {
+            const std::unique_ptr<QEvent> forwarded(event->clone());
+            QApplication::sendEvent(lineEdit(), forwarded.get());
+        } else {
+            // The input method asks about the text it edits: the edit's.
+            QApplication::sendEvent(lineEdit(), event);
+        }
+        return true;
+    }
     if (watched == view() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (EditsText(*key)) {
@@ -146,7 +188,23 @@ void ComboEdit::CommitText() {
         NotifyChange();
 }
 
+void ComboEdit::TextChanged() {
+    if (quietText_ > 0)
+        return;
+    // The user's pick from the list writes the picked item's text: a choice, told by activated.
+    const int index = currentIndex();
+    if (index >= 0 && Text() == itemText(index))
+        return;
+    emit KeyDown(0, QString());
+    KeyHandled(index);
+}
+
 void ComboEdit::KeyHandled(int indexBefore) {
+    // An item stays chosen only while the edit shows it: the order must not go to a shop the
+    // field no longer names.
+    const int index = currentIndex();
+    if (index >= 0 && Text() != itemText(index))
+        DropChosenItem();
     // The handlers refill the items as the user types, which drops the chosen item: that is the
     // user's change of the value, told at once rather than when the text is committed.
     if (indexBefore >= 0 && currentIndex() < 0)

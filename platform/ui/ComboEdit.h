@@ -6,8 +6,10 @@ class ComboLineEdit;
 class QStringListModel;
 
 // An editable combo for type-ahead: its items can be refilled while the user types without
-// touching the typed text or the caret, and a refill selects nothing. While the drop-down list
-// is open, typed characters still go to the edit.
+// touching the typed text or the caret, and a refill selects nothing. Every change of the text
+// that code did not make (keys, input-method commits, paste, drops, the accessibility
+// interface) is told as KeyDown, so type-ahead also works where letters do not come as keys.
+// While the drop-down list is open, typed characters and input-method text still go to the edit.
 class ComboEdit : public QComboBox {
     Q_OBJECT
 public:
@@ -33,7 +35,9 @@ public:
     void CloseDropDown();
 
 signals:
-    // A key reached the edit; the edit's text already holds its effect.
+    // A key reached the edit, or its text changed without one (key 0, no key text: input
+    // method, paste, drop, accessibility); the edit's text already holds the effect. Once the
+    // handlers have run, a chosen item whose text the edit no longer shows is chosen no more.
     void KeyDown(int key, const QString& keyText);
     // The user changed the value: picked an item (also the one already selected), typed a key
     // whose KeyDown handling left no item selected where one was, or committed a typed text
@@ -48,8 +52,12 @@ private:
     friend class ComboLineEdit;
     void NotifyChange();
     void CommitText();
+    void TextChanged();
     void KeyHandled(int indexBefore);
+    void DropChosenItem();
 
     QStringListModel* items_;
     QString lastText_;
+    // Set while code writes the edit's text, or while a key is applied (the key tells itself).
+    int quietText_ = 0;
 };

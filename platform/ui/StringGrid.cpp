@@ -4,7 +4,10 @@
 #include "StringGridModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScroller>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -47,8 +50,16 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), model_(new StringG
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setDefaultSectionSize(DefaultColWidth);
     horizontalHeader()->setHighlightSections(false);
-    connect(this, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { emit CellClick(index.column(), index.row()); });
+    // Qt selects on the press and reports a click after a drag; a tap is decided here instead.
+    setTabKeyNavigation(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    scroller_ = QScroller::scroller(viewport());
+    connect(scroller_, &QScroller::stateChanged, this, [this](QScroller::State state) {
+        if (state == QScroller::Dragging || state == QScroller::Scrolling)
+            tapPending_ = false;
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int col, int, int newSize) {
                 // A hidden column reports 0; its width is the one it had.
@@ -208,6 +219,43 @@ void StringGrid::ApplyColumnLayout() {
             setColumnHidden(col, colHidden_[col]);
         setColumnWidth(col, colWidths_[col]);
     }
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+    // No selecting yet: the finger may go on to drag. The scroller ends the tap if it scrolls.
+    event->accept();
+    pressedCell_ = event->button() == Qt::LeftButton
+                       ? QPersistentModelIndex(indexAt(event->position().toPoint()))
+                       : QPersistentModelIndex();
+    tapPending_ = pressedCell_.isValid();
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second tap of a double tap is a tap of its own.
+    mousePressEvent(event);
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent* event) {
+    // Qt would drag the selection along with the finger.
+    event->accept();
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    const QModelIndex released = indexAt(event->position().toPoint());
+    const bool tap = tapPending_ && event->button() == Qt::LeftButton && released.isValid() &&
+                     released == pressedCell_;
+    pressedCell_ = QPersistentModelIndex();
+    tapPending_ = false;
+    if (!tap)
+        return;
+    SetSelected(released.row());
+    emit CellClick(released.column(), released.row());
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    // Keys would move the selected row without a tap.
+    event->ignore();
 }
 
 int StringGrid::FirstVisibleColumn() const {

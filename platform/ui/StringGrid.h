@@ -6,11 +6,14 @@
 #include <vector>
 
 class QPainter;
+class QScroller;
 class StringGridModel;
 class StringTable;
 
 // A grid of text cells over a StringTable: one selected row at most, headers, hidden columns,
-// fixed column widths and row height, and a paint hook drawn over each cell.
+// fixed column widths and row height, and a paint hook drawn over each cell. Made for a touch
+// screen: only a tap (press and release on one cell, no scrolling between) selects a row and
+// raises CellClick; a finger drag scrolls; keys never move the selection.
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -62,7 +65,15 @@ public:
     void Repaint();
 
 signals:
+    // A tap on a cell; its row is the selected row by then.
     void CellClick(int col, int row);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ApplyColumnLayout();
@@ -72,4 +83,8 @@ private:
     CellPainter cellPainter_;
     std::vector<int> colWidths_;
     std::vector<bool> colHidden_;
+    QScroller* scroller_;
+    QPersistentModelIndex pressedCell_;
+    // Still a tap: the press was on a cell and the scroller has not started to scroll since.
+    bool tapPending_ = false;
 };

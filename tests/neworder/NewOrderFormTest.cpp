@@ -12,10 +12,14 @@
 #include "tools/devgateway/JsonRows.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +31,7 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -313,6 +318,54 @@ TEST_F(NewOrderFormTest, ChoosingAShopEnablesTheOrderAndClearingItDisablesTheSea
     EXPECT_TRUE(App().ScanToNewOrder);
 }
 
+// On a phone letters come as input-method commits, paste and voice control replace the text:
+// each must filter the shops and let go of the shop the field no longer names.
+TEST_F(NewOrderFormTest, CustomerTextWithoutKeysFiltersAndUnchoosesTheShop) {
+    ASSERT_NO_FATAL_FAILURE(OpenNewOrderForm());
+    const QStringList shops = App().ShopList;
+    const struct {
+        const char* what;
+        std::function<void(QLineEdit*, const QString&)> replaceText;
+    } paths[] = {
+        {"input-method commit",
+         [](QLineEdit* edit, const QString& text) {
+             edit->selectAll();
+             QInputMethodEvent commit;
+             commit.setCommitString(text);
+             QApplication::sendEvent(edit, &commit);
+         }},
+        {"paste",
+         [](QLineEdit* edit, const QString& text) {
+             QGuiApplication::clipboard()->setText(text);
+             edit->selectAll();
+             edit->paste();
+         }},
+        {"accessible setText",
+         [](QLineEdit* edit, const QString& text) {
+             QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
+             ASSERT_TRUE(field);
+             field->setText(QAccessible::Value, text);
+         }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.what);
+        CustomerEdit()->setFocus();
+        ASSERT_TRUE(PickFromList(ComboEdit1(), 2));
+        ASSERT_TRUE(Form3->Edit4->isEnabled());
+
+        path.replaceText(CustomerEdit(), "opT");
+        EXPECT_EQ(ComboEdit1()->Text(), "opT");
+        EXPECT_EQ(ComboEdit1()->Items(), Containing(shops, "opt"));
+        EXPECT_EQ(ComboEdit1()->ItemIndex(), -1);
+        EXPECT_FALSE(Form3->Edit4->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ComboEdit1()->DroppedDown(); }));
+
+        path.replaceText(CustomerEdit(), "o");
+        EXPECT_EQ(ComboEdit1()->Items(), Containing(shops, "o"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ComboEdit1()->DroppedDown(); }));
+    }
+}
+
 TEST_F(NewOrderFormTest, ProductSearchFromTheThirdCharacterMatchesAnyColumnWithAsciiFolding) {
     ASSERT_NO_FATAL_FAILURE(OpenWithLenses());
     const struct {
@@ -423,6 +476,30 @@ TEST_F(NewOrderFormTest, ReopeningAfterAnOrderResetsItAndTheSameShopCanBeChosenA
     EXPECT_EQ(ComboEdit1()->ItemIndex(), 0);
     EXPECT_TRUE(Form3->Edit4->isEnabled());
     EXPECT_TRUE(App().ScanToNewOrder);
+}
+
+// Rows of the last catalogue stay in the pick list, but none is shown or picked on opening.
+TEST_F(NewOrderFormTest, OpeningHidesThePickListAndClearsItsPickedRow) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithLenses());
+    Search("lentila");
+    ASSERT_TRUE(Form3->StringGrid2->isVisible());
+    Form3->Button5->click();
+    ASSERT_NO_FATAL_FAILURE(OpenNewOrderForm());
+    EXPECT_FALSE(Form3->StringGrid2->isVisible());
+
+    ComboEdit1()->SetItemIndex(0);
+    Search("lentila");
+    ASSERT_NO_FATAL_FAILURE(ClickPickRow(1));
+    ASSERT_EQ(Form3->StringGrid2->Selected(), 1);
+    Form3->Button5->click();
+    ASSERT_NO_FATAL_FAILURE(OpenNewOrderForm());
+    EXPECT_EQ(Form3->StringGrid2->Selected(), -1);
+    EXPECT_EQ(Column(Form3->StringGrid2, 0), (QStringList{"20011", "20012"}));
+    // "Add" has no pick to take.
+    ComboEdit1()->SetItemIndex(0);
+    Form3->Edit1->setText("2");
+    Form3->Button6->click();
+    EXPECT_EQ(Form3->StringGrid1->RowCount(), 0);
 }
 
 TEST_F(NewOrderFormTest, EveryGridShadesItsOddRowsOnToTheFormsEdge) {

@@ -184,24 +184,40 @@ TEST_F(SendOrderRequestTest, EveryReplyHasItsOutcome) {
          "Invalid",
          false,
          false},
-        {"not JSON",
+        // Accepted, though not readable as rows: the gateway holds the order, so no failure
+        // message may invite a second send; there are no identifiers to print by.
+        {"accepted, not JSON",
          {200, R"(<html>"Valid"</html>)"},
          {},
-         SendResult::TransportFailure,
+         SendResult::Accepted,
          "",
          false,
          false},
-        {"an object",
+        {"accepted, HTML around the rows",
+         {200, R"(<html><body>[["7","2","Valid"]]</body></html>)"},
+         {},
+         SendResult::Accepted,
+         "",
+         false,
+         false},
+        {"accepted, an object",
          {200, R"({"r":"Valid"})"},
          {},
-         SendResult::TransportFailure,
+         SendResult::Accepted,
          "",
          false,
          false},
         {"accepted row of one value",
          {200, R"([["Valid"]])"},
          {},
-         SendResult::TransportFailure,
+         SendResult::Accepted,
+         "",
+         false,
+         false},
+        {"accepted, a damaged later row",
+         {200, R"([["7","2","Valid"],[1,)"},
+         {},
+         SendResult::Accepted,
          "",
          false,
          false},
@@ -264,6 +280,12 @@ TEST_F(SendOrderRequestTest, EveryReplyHasItsOutcome) {
         case SendResult::Accepted:
             EXPECT_EQ(screen.label10, kOrderAccepted);
             EXPECT_EQ(screen.panelWidth, 350);
+            EXPECT_EQ(outcome.identifiersRead, c.printSent);
+            if (!c.printSent) {
+                EXPECT_TRUE(outcome.PrintDocId.isEmpty());
+                EXPECT_TRUE(outcome.PrintReplyStream.isEmpty());
+                break;
+            }
             EXPECT_EQ(outcome.PrintDocId, "7");
             EXPECT_EQ(outcome.PrintSiteId, "2");
             if (c.print->status == 200)

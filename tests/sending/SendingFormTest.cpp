@@ -245,6 +245,33 @@ TEST_F(SendingFormTest, AcceptedOrderWithoutATicketStillReadsAsSent) {
     }
 }
 
+// The gateway took the order but its reply cannot be read as rows: telling the agent of a
+// server failure would have the order sent twice.
+TEST_F(SendingFormTest, AcceptedButUnreadableReplyReadsAsSentWithoutATicket) {
+    const char* replies[] = {R"(<html><body>[["7","2","Valid"]]</body></html>)", R"([["Valid"]])",
+                             R"([["7","2","Valid"],["x",)"};
+    App().PrintDocId = "earlier";
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        gateway.ClearRequests();
+        gateway.SetReply("idPOST=new", {200, reply});
+        ASSERT_NO_FATAL_FAILURE(OpenWithLines({left}));
+        const int discoveries = devices->DiscoveriesStarted();
+
+        QTest::mouseClick(Form3->Button4, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(OutcomeShown));
+
+        ExpectResultPanel(kOrderAccepted, "", 350);
+        EXPECT_TRUE(gateway.RequestsFor("idPOST=print").empty());
+        EXPECT_FALSE(App().NewOrderPrintLookup || App().NewOrderPrintReady);
+        EXPECT_EQ(devices->DiscoveriesStarted(), discoveries);
+        EXPECT_EQ(App().PrintDocId, "earlier");
+        EXPECT_TRUE(OpenMessages().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(ExpectOkClosesAndTheNextOrderStartsEmpty());
+        Form3->Close();
+    }
+}
+
 TEST_F(SendingFormTest, TransportFailureClosesTheFormWithTheServerMessage) {
     const ShortStall stall(300ms);
     const struct {

@@ -1,6 +1,9 @@
+#include "support/AccessibleNames.h"
 #include "support/AppFixture.h"
 
 #include "history/Unit4.h"
+#include "history/Unit5.h"
+#include "history/Unit6.h"
 #include "orders/Unit3.h"
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/SimulatedDevices.h"
@@ -20,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include "../shell/QStringPrint.h"
 
 namespace {
 const QString kGatewayFailure =
@@ -62,6 +67,18 @@ TEST_F(MainMenuTest, FirstRunWithoutSettingsFile) {
     EXPECT_EQ(Form2->ComboBox3->count(), 0);
     EXPECT_TRUE(Form2->Memo1->isHidden());
     ASSERT_TRUE(WaitForDownload());
+}
+
+// A screen reader, and any test from outside, knows the controls by what the user sees.
+TEST_F(MainMenuTest, EveryControlIsAnnouncedByWhatTheUserSees) {
+    StartApplication();
+    ASSERT_TRUE(WaitForDownload());
+    EXPECT_EQ(AnnouncedName(Form1->Button1), "Comanda Noua");
+    EXPECT_EQ(AnnouncedName(Form1->Button4), "STOC");
+    EXPECT_EQ(Form1->Button4->objectName(), "Button4");
+    for (const QWidget* form :
+         std::initializer_list<const QWidget*>{Form1, Form2, Form3, Form4, Form5, Form6})
+        EXPECT_EQ(MisnamedControls(form), QStringList()) << form->objectName().toStdString();
 }
 
 TEST_F(MainMenuTest, StoredSettingsFillTheStateAndTheSettingsForm) {
@@ -241,7 +258,9 @@ TEST_F(MainMenuTest, BluetoothOffStillBringsUpTheMenu) {
     EXPECT_TRUE(messages[0].contains("switched off")) << messages[0].toStdString();
 }
 
-TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaits) {
+// A settings save during a new-order download: its start-up work must not refill the lists
+// under the new-order form that the download then opens.
+TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaitsForTheMenu) {
     StartApplication();
     ASSERT_TRUE(WaitForDownload());
     gateway.SetReply("id=produs", CannedReply{.hold = true, .useOwnReply = true});
@@ -254,10 +273,60 @@ TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaits) {
     EXPECT_TRUE(App().RunStartupOnShow); // waits for the download under way
     gateway.ClearReplies();
     gateway.ReleaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !App().RunStartupOnShow; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Form3->IsShown(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_FALSE(Form1->DownloadRunning());
+    EXPECT_FALSE(Form1->Panel2->isVisible());
+    EXPECT_TRUE(App().RunStartupOnShow);
+    EXPECT_EQ(gateway.RequestsFor("id=client").size(), 2u);
+
+    Form3->Button5->click(); // "Iesire": the menu is on top again
+    EXPECT_FALSE(App().RunStartupOnShow);
     ASSERT_TRUE(WaitForDownload());
     EXPECT_EQ(gateway.RequestsFor("id=client").size(), 3u);
-    EXPECT_TRUE(Form3->IsShown());
+    EXPECT_EQ(MenuEnabled(), kAllEnabled);
+}
+
+// A failed new-order download leaves the menu on top: the waiting start-up work runs at once.
+TEST_F(MainMenuTest, StartupWorkAskedForDuringAFailedNewOrderDownloadRunsAtOnce) {
+    StartApplication();
+    ASSERT_TRUE(WaitForDownload());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
+    CloseAllMessages(); // no printer is set: the start-up lookup says so
+    gateway.SetReply("id=produs", CannedReply{.status = 500, .body = "down", .hold = true});
+    Form1->Button1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, 5000));
+    App().RunStartupOnShow = true;
+    Form4->Show();
+    Form4->Close();
+    gateway.ClearReplies();
+    gateway.ReleaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !App().RunStartupOnShow; }, 5000));
+    EXPECT_FALSE(Form3->IsShown());
+    EXPECT_EQ(OpenMessages(), QStringList{kGatewayFailure});
+    ASSERT_TRUE(WaitForDownload());
+    EXPECT_EQ(gateway.RequestsFor("id=client").size(), 3u);
+    EXPECT_EQ(MenuEnabled(), kAllEnabled);
+}
+
+// The waiting panel keeps to the centre when the screen is resized or turned during a download.
+TEST_F(MainMenuTest, WaitingPanelStaysCentredOnResize) {
+    gateway.SetReply("id=produs", CannedReply{.hold = true, .useOwnReply = true});
+    StartApplication();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, 5000));
+    ASSERT_TRUE(Form1->Panel2->isVisible());
+    const struct {
+        int width, height;
+        QRect panel;
+    } cases[] = {{1024, 768, {402, 349, 220, 70}},
+                 {768, 1024, {274, 477, 220, 70}},
+                 {200, 100, {-10, 15, 220, 70}}};
+    for (const auto& c : cases) {
+        Form1->resize(c.width, c.height);
+        EXPECT_EQ(Form1->Panel2->geometry(), c.panel) << c.width << "x" << c.height;
+    }
+    gateway.ReleaseHeld();
+    ASSERT_TRUE(WaitForDownload());
 }
 
 TEST_F(MainMenuTest, NewOrderDownloadFailureKeepsTheFormClosed) {

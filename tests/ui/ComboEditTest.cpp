@@ -2,6 +2,8 @@
 #include "support/ComboTesting.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -153,4 +155,81 @@ TEST_F(ComboEditTest, OnlyTheUsersChangesOfTheValueAreChanges) {
     EXPECT_EQ(changes.size(), 3);
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(changes.size(), 4);
+}
+
+TEST_F(ComboEditTest, InputMethodTextIntoTheOpenListReachesTheEdit) {
+    FilterOnEveryKey();
+    combo->SetItems(Shops);
+    QTest::keyClicks(combo->lineEdit(), "op");
+    combo->DropDown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->DroppedDown(); }));
+    QSignalSpy keys(combo, &ComboEdit::KeyDown);
+
+    // A phone's keyboard or dictation commits text to the focused list.
+    QInputMethodEvent commit;
+    commit.setCommitString("tica ");
+    QApplication::sendEvent(combo->view(), &commit);
+    EXPECT_EQ(combo->Text(), "optica ");
+    EXPECT_EQ(combo->Items(), (QStringList{"1204.Optica Dacia", "8.Optica Nord"}));
+    EXPECT_EQ(keys.size(), 1);
+    EXPECT_TRUE(combo->DroppedDown());
+}
+
+TEST_F(ComboEditTest, PickingFromTheListIsAChoiceNotAnEdit) {
+    FilterOnEveryKey();
+    combo->SetItems(Shops);
+    QTest::keyClicks(combo->lineEdit(), "opti");
+    combo->DropDown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->DroppedDown(); }));
+    QSignalSpy keys(combo, &ComboEdit::KeyDown);
+    QSignalSpy changes(combo, &ComboEdit::Change);
+    const QStringList matches = combo->Items();
+
+    // The pick writes the item's text into the edit; that runs no type-ahead.
+    ASSERT_TRUE(PickFromList(combo, 1));
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), matches.at(1));
+    EXPECT_EQ(combo->Items(), matches);
+    EXPECT_EQ(keys.size(), 0);
+    EXPECT_EQ(changes.size(), 1);
+
+    // Another pick over a chosen item is a choice as well.
+    ASSERT_TRUE(PickFromList(combo, 0));
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_EQ(keys.size(), 0);
+    EXPECT_EQ(changes.size(), 2);
+}
+
+TEST_F(ComboEditTest, TextSetByCodeRaisesNothing) {
+    FilterOnEveryKey();
+    combo->SetItems(Shops);
+    combo->SetItemIndex(2);
+    QSignalSpy keys(combo, &ComboEdit::KeyDown);
+    QSignalSpy changes(combo, &ComboEdit::Change);
+    combo->SetText("Opt");
+    combo->SetItems({"7.Optic Vest"});
+    combo->SetText(QString());
+    combo->SetItems(Shops);
+    combo->SetItemIndex(-1);
+    EXPECT_EQ(keys.size(), 0);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(combo->Items(), Shops);
+}
+
+// Text that arrives without a key, where the chosen item's text is replaced.
+TEST_F(ComboEditTest, ChangesWithoutAKeyUnchooseWithoutAHandler) {
+    combo->SetItems(Shops);
+    ASSERT_TRUE(PickFromList(combo, 1));
+    QSignalSpy keys(combo, &ComboEdit::KeyDown);
+    QSignalSpy changes(combo, &ComboEdit::Change);
+    QInputMethodEvent commit;
+    commit.setCommitString("x");
+    QApplication::sendEvent(combo->lineEdit(), &commit);
+    EXPECT_EQ(combo->Text(), "7.Optic Vestx");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(keys[0][0].toInt(), 0);
+    EXPECT_EQ(changes.size(), 1);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(changes.size(), 1);
 }

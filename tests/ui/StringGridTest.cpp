@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
+#include <QScroller>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -119,6 +121,110 @@ TEST(StringGrid, ClickReportsTheCellAndSelectsItsRow) {
     EXPECT_EQ(clicks[0][0].toInt(), 1);
     EXPECT_EQ(clicks[0][1].toInt(), 3);
     EXPECT_EQ(grid.Selected(), 3);
+}
+
+namespace {
+// A grid of many rows on screen, and a finger to touch it with.
+class TouchGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid.resize(300, 200);
+        grid.SetTable(Numbered(3, 200));
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+    // The centre of a row's cell as the grid shows it now.
+    QPoint CellCentre(int row) const {
+        return grid.visualRect(grid.Model()->index(row, 1)).center();
+    }
+    // A finger put down at from and moved in small steps to to before it is lifted (points of
+    // the viewport).
+    void Drag(QPoint from, QPoint to) {
+        QTest::touchEvent(&grid, finger).press(0, from, grid.viewport());
+        constexpr int steps = 12;
+        for (int step = 1; step <= steps; ++step) {
+            QTest::qWait(15);
+            QTest::touchEvent(&grid, finger)
+                .move(0, from + (to - from) * step / steps, grid.viewport());
+        }
+        QTest::touchEvent(&grid, finger).release(0, to, grid.viewport());
+    }
+    void Tap(QPoint at) {
+        QTest::touchEvent(&grid, finger).press(0, at, grid.viewport());
+        QTest::qWait(20);
+        QTest::touchEvent(&grid, finger).release(0, at, grid.viewport());
+    }
+    bool ScrollerAtRest() {
+        QScroller* scroller = QScroller::scroller(grid.viewport());
+        return QTest::qWaitFor([&] { return scroller->state() == QScroller::Inactive; });
+    }
+
+    StringGrid grid;
+    QPointingDevice* finger = QTest::createTouchDevice();
+};
+} // namespace
+
+TEST_F(TouchGridTest, FingerDragScrollsAndSelectsNothing) {
+    QSignalSpy clicks(&grid, &StringGrid::CellClick);
+    const QPoint low(100, 150);
+    const QPoint high(100, 30);
+    Drag(low, high);
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid.Selected(), -1);
+    EXPECT_EQ(clicks.size(), 0);
+
+    ASSERT_TRUE(ScrollerAtRest());
+    const int scrolled = grid.verticalScrollBar()->value();
+    const int row = grid.indexAt(high).row();
+    ASSERT_GT(row, 3);
+    Tap(high);
+    // The scroller may hold a press back until it knows the finger does not drag.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.size() == 1; }));
+    EXPECT_EQ(clicks[0][1].toInt(), row);
+    EXPECT_EQ(grid.Selected(), row);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled);
+
+    // A drag leaves the row chosen by the last tap as it was.
+    ASSERT_TRUE(ScrollerAtRest());
+    Drag(high, low);
+    EXPECT_LT(grid.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(grid.Selected(), row);
+    QTest::qWait(50);
+    EXPECT_EQ(clicks.size(), 1);
+}
+
+TEST_F(TouchGridTest, OnlyAPressAndReleaseOnOneCellIsATap) {
+    QSignalSpy clicks(&grid, &StringGrid::CellClick);
+    // A mouse pressed on one row and let go on another, as a finger slides without scrolling.
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, CellCentre(1));
+    EXPECT_EQ(grid.Selected(), -1);
+    QTest::mouseMove(grid.viewport(), CellCentre(3));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, CellCentre(3));
+    EXPECT_EQ(grid.Selected(), -1);
+    EXPECT_EQ(clicks.size(), 0);
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2));
+    EXPECT_EQ(grid.Selected(), 2);
+    ASSERT_EQ(clicks.size(), 1);
+    // A double tap: press, release, the second press as a double click, release.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(4));
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(4));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, CellCentre(4));
+    EXPECT_EQ(grid.Selected(), 4);
+    EXPECT_EQ(clicks.size(), 3);
+}
+
+TEST_F(TouchGridTest, KeysDoNotMoveTheSelection) {
+    grid.setFocus();
+    QSignalSpy clicks(&grid, &StringGrid::CellClick);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2));
+    ASSERT_EQ(grid.Selected(), 2);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+                        Qt::Key_Tab, Qt::Key_Space, Qt::Key_R})
+        QTest::keyClick(&grid, key);
+    QTest::keyClicks(&grid, "r7c1");
+    EXPECT_EQ(grid.Selected(), 2);
+    EXPECT_EQ(clicks.size(), 1);
 }
 
 TEST(StringGrid, OddRowsAreShadedOnToTheFormsEdge) {
