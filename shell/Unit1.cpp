@@ -100,6 +100,7 @@ TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
     Timer2->setInterval(1000);
 
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
     connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
     Timer2->start();

@@ -50,6 +50,8 @@ public:
     TFormPositioningActivator* PositioningActivator = nullptr;
 
     void Button1Click();
+    // Opens the order list on today's orders.
+    void Button2Click();
     void Timer1Timer();
     void Timer2Timer();
     void Button5Click();
