@@ -96,6 +96,8 @@ public:
     void FilterStringGrid(const QString& SearchTerm, StringGrid* StringGrid, ::StringGrid* dest,
                           const StringTable* Sources);
     QStringList SplitString(const QString& aSeparator, const QString& aString, int aMax);
+    // Disables the refresh; a tick that waits for a request in flight is dropped with it.
+    void StopRefresh();
 
 protected:
     void FormCreate() override;
@@ -104,8 +106,6 @@ private:
     void StartRequest(std::shared_ptr<OrderListRequest> request);
     void RequestDone(const std::shared_ptr<OrderListRequest>& request);
     void RefillClientChoice();
-    // Disables the refresh; a tick that waits for a request in flight is dropped with it.
-    void StopRefresh();
     // The refresh of the current mode, once the request it must follow has applied.
     void RefreshTick();
     void StartSearch();

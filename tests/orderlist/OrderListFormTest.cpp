@@ -120,6 +120,11 @@ TEST_F(OrderListFormTest, OpeningAsksForTodaysOrdersOfTheAgentAndShowsThem) {
     EXPECT_EQ(Items(Form4->ComboBox1), App().ShopClientList);
     EXPECT_EQ(Form4->ComboBox1->currentIndex(), -1);
     EXPECT_TRUE(OpenMessages().isEmpty());
+    EXPECT_EQ(Form4->ComboBox1->accessibleName(), "Nume Client:");
+    EXPECT_EQ(Form4->Edit2->accessibleName(), "Nr. Comanda:");
+    EXPECT_EQ(Form4->Edit3->accessibleName(), "Filtreaza:");
+    EXPECT_EQ(Form4->CheckBox1->accessibleName(), "Interval:");
+    EXPECT_EQ(Form4->StringGrid1->accessibleName(), "StringGrid1");
     // The grid shows the list's columns only, under their headers.
     for (int col = 0; col < kOrderListColumns; ++col) {
         EXPECT_EQ(Form4->StringGrid1->Header(col), OrderListHeaders()[col]);
@@ -439,6 +444,22 @@ TEST_F(OrderListFormTest, AClientChosenInViewModeSurvivesAViewResult) {
     Form4->Timer2Timer();
     ASSERT_TRUE(Applied(ViewTask));
     EXPECT_EQ(Form4->ComboBox1->currentIndex(), -1);
+}
+
+TEST_F(OrderListFormTest, AViewResultDuringADownloadLeavesTheClientChoiceAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(OpenList());
+    Form4->ComboBox1->setCurrentIndex(1);
+    const QStringList items = Items(Form4->ComboBox1);
+    gateway.SetReply("id=client", {.hold = true, .useOwnReply = true});
+    Form1->Button1Click();
+    ASSERT_TRUE(WaitHeld(1));
+    ASSERT_TRUE(App().ShopClientList.isEmpty());
+    Form4->Timer2Timer();
+    ASSERT_TRUE(Applied(ViewTask));
+    EXPECT_EQ(Items(Form4->ComboBox1), items);
+    EXPECT_EQ(Form4->ComboBox1->currentIndex(), 1);
+    gateway.ReleaseHeld();
+    ASSERT_TRUE(WaitForDownload());
 }
 
 TEST_F(OrderListFormTest, FilterNAKeepsTheRowsNotKnownAsInvoiced) {
