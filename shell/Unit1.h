@@ -57,6 +57,8 @@ public:
     void Button3Click();
     // The password prompt's close handler; agentId is the stored agent "Setari" read.
     void AdminPasswordCheck(bool ok, const QString& entered, const QString& agentId);
+    // Opens the order list on today's orders.
+    void Button2Click();
     void Timer1Timer();
     void Timer2Timer();
     void Button5Click();

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 namespace {
 

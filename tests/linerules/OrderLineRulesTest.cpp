@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <gtest/gtest.h>
 

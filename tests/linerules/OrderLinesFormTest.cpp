@@ -19,7 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 using Line = std::vector<QString>;
 

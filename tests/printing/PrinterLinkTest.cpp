@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 namespace {
 

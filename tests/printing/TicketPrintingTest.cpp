@@ -14,7 +14,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 namespace {
 

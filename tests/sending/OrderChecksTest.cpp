@@ -1,6 +1,6 @@
 #include "orders/OrderChecks.h"
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "orders/OrderDocument.h"
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <QLocale>
 

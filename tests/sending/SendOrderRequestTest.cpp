@@ -4,7 +4,7 @@
 #include "common/GatewayReply.h"
 #include "tools/devgateway/DevGateway.h"
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -25,7 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <functional>
 #include <new>

@@ -5,7 +5,7 @@
 #include "shell/SettingsPassword.h"
 #include "support/TempHome.h"
 
-#include "QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "shell/SettingsChecks.h"
 #include "shell/SettingsPassword.h"
 
-#include "QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <gtest/gtest.h>
 

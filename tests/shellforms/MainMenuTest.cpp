@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "../shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 namespace {
 const QString kGatewayFailure =

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -38,11 +39,14 @@ inline QStringList MisnamedControls(const QWidget* form) {
         const bool kind = qobject_cast<QAbstractButton*>(control) ||
                           qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
                           qobject_cast<QAbstractItemView*>(control) ||
-                          qobject_cast<QPlainTextEdit*>(control);
-        // A combo's own edit and list, a grid's headers and corner button are parts of them.
+                          qobject_cast<QPlainTextEdit*>(control) ||
+                          qobject_cast<QAbstractSpinBox*>(control);
+        // A combo's own edit and list, a date edit's line edit, a grid's headers and corner
+        // button are parts of them.
         bool part = false;
         for (QWidget* up = control->parentWidget(); up && up != form; up = up->parentWidget())
-            part = part || qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractItemView*>(up);
+            part = part || qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractItemView*>(up) ||
+                   qobject_cast<QAbstractSpinBox*>(up);
         if (!kind || part)
             continue;
         QString expected = VisibleName(control, form);

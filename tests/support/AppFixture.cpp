@@ -43,6 +43,14 @@ bool AppFixture::WaitForDownload(int timeoutMs) {
     return QTest::qWaitFor([] { return Form1 && !Form1->DownloadRunning(); }, timeoutMs);
 }
 
+bool AppFixture::WaitForStartup() {
+    if (!WaitForDownload() ||
+        !QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, 10000))
+        return false;
+    CloseAllMessages();
+    return true;
+}
+
 void AppFixture::TearDownApplication() {
     if (!host)
         return;

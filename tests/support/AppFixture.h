@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QStringPrint.h"
 #include "TempHome.h"
 
 #include "tools/devgateway/DevGateway.h"
@@ -29,6 +30,9 @@ protected:
     void StartApplication();
     // Waits until the reference download under way has applied its result.
     bool WaitForDownload(int timeoutMs = 10000);
+    // Waits for the start-up download and the printer search after it, then closes the
+    // messages they left (with no printer set, the search says so).
+    bool WaitForStartup();
     void TearDownApplication();
 
     TempHome home;

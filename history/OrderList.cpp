@@ -1,0 +1,123 @@
+#include "OrderList.h"
+
+#include "common/CodedItem.h"
+#include "common/GatewayReply.h"
+
+#include <algorithm>
+
+const QStringList& OrderListHeaders() {
+    static const QStringList headers{"Nr. Comanda", "Nr. Comanda ERP", "Status",     "DataComanda",
+                                     "Client",      "Montaj",          "ClientMag",  "idRama",
+                                     "Printed",     "LabStatus",       "DocumentId", "SiteId",
+                                     "Invoiced"};
+    return headers;
+}
+
+const std::vector<int>& OrderListHiddenColumns() {
+    static const std::vector<int> hidden{kColFrameId,    kColShop,   kColPrinted,
+                                         kColDocumentId, kColSiteId, kColInvoiced};
+    return hidden;
+}
+
+QString OrderListDate(const QString& value) {
+    const qsizetype blank = value.indexOf(QLatin1Char(' '));
+    return blank < 0 ? value : value.left(blank);
+}
+
+OrderListRow OrderListRowOf(const GatewayReply& reply, int row) {
+    // The reply position behind each column.
+    static constexpr int kPositions[kOrderListColumns - 1] = {2, 3, 5, 4, 6, 8, 7, 9, 10, 16, 0, 1};
+    OrderListRow cells(kOrderListColumns);
+    for (int col = 0; col < kOrderListColumns - 1; ++col)
+        cells[col] = reply.Value(row, kPositions[col]);
+    cells[kColOrderDate] = OrderListDate(cells[kColOrderDate]);
+    cells[kColInvoiced] =
+        reply.ValueCount(row) >= kInvoicedFromValues ? reply.Value(row, 17) : QStringLiteral("N/A");
+    return cells;
+}
+
+StringTable OrderListTable(const GatewayReply& reply, int count) {
+    StringTable table(kOrderListColumns, 0);
+    count = std::clamp(count, 0, reply.RowCount());
+    table.Reserve(count);
+    for (int row = 0; row < count; ++row)
+        table.AppendRow(OrderListRowOf(reply, row));
+    return table;
+}
+
+GatewayReply ReadOrderListReply(GatewayExchange& exchange, const std::string& text) {
+    return exchange.Read(text, kOrderListReplyValues);
+}
+
+QString GatewayDate(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+SearchCriteria SearchCriteriaFrom(const SearchScreen& screen) {
+    const QString notGiven = QString::fromLatin1(kNotGiven);
+    SearchCriteria criteria;
+    criteria.StartDate = screen.interval ? GatewayDate(screen.start) : notGiven;
+    criteria.EndDate = screen.interval ? GatewayDate(screen.end) : notGiven;
+    criteria.ClientId = screen.clientItem ? CodedItemCode(*screen.clientItem) : notGiven;
+    criteria.DocNo = screen.docNo.isEmpty() ? notGiven : screen.docNo;
+    return criteria;
+}
+
+GatewayParams OrderListParams(const OrderListRequest& request) {
+    GatewayParams params{
+        {"UserId", request.UserId}, {"StartDate", request.StartDate}, {"EndDate", request.EndDate}};
+    if (request.search) {
+        params.emplace_back("ClientId", request.ClientId);
+        params.emplace_back("DocNo", request.DocId);
+    }
+    return params;
+}
+
+void RunOrderListRequest(OrderListRequest& request) {
+    try {
+        // A view gives up on a slow connect and reads a 404 page as a reply; a search does neither.
+        GatewayExchange exchange(request.server,
+                                 request.search ? std::nullopt : std::optional(kConnectLimitMs));
+        request.sJSON =
+            exchange.Get(request.search ? QStringLiteral("search") : QStringLiteral("view"),
+                         OrderListParams(request), !request.search);
+        if (exchange.Success()) {
+            request.vJSONArray = ReadOrderListReply(exchange, request.sJSON);
+            request.dim_json = request.vJSONArray.RowCount();
+        }
+        request.rulat = exchange.Success();
+    } catch (...) {
+        request.rulat = false;
+    }
+    if (!request.rulat)
+        request.dim_json = 0;
+}
+
+int KeptSelection(const QStringList& oldItems, int oldIndex, const QStringList& newItems) {
+    if (oldIndex < 0 || oldIndex >= oldItems.size())
+        return -1;
+    // Clients with several shops repeat: the same place first, else the first equal item.
+    const QString& selected = oldItems[oldIndex];
+    if (oldIndex < newItems.size() && newItems[oldIndex] == selected)
+        return oldIndex;
+    return static_cast<int>(newItems.indexOf(selected));
+}
+
+QStringList SplitString(const QString& aSeparator, const QString& aString, int aMax) {
+    if (aString.isEmpty() || aMax < 0)
+        return {};
+    if (aSeparator.isEmpty())
+        return {aString};
+    QStringList parts;
+    qsizetype start = 0;
+    while (aMax == 0 || parts.size() < aMax) {
+        const qsizetype at = aString.indexOf(aSeparator, start);
+        if (at < 0) {
+            parts.append(aString.mid(start));
+            break;
+        }
+        parts.append(aString.mid(start, at - start));
+        start = at + aSeparator.size();
+    }
+    return parts;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "common/GatewayExchange.h"
+#include "common/StringTable.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class GatewayReply;
+
+// The columns of one order in the list, the visible grid and its hidden mirror alike.
+enum OrderListColumn {
+    kColOrderNo = 0,
+    kColErpOrderNo = 1,
+    kColStatus = 2,
+    kColOrderDate = 3,
+    kColClient = 4,
+    kColMontaj = 5,
+    kColShop = 6,
+    kColFrameId = 7,
+    kColPrinted = 8,
+    kColLabStatus = 9,
+    kColDocumentId = 10,
+    kColSiteId = 11,
+    kColInvoiced = 12,
+};
+inline constexpr int kOrderListColumns = 13;
+// Positions 0 to 16 are always read; 17 ("Invoiced") only from rows of 19 values or more.
+inline constexpr int kOrderListReplyValues = 17;
+inline constexpr int kInvoicedFromValues = 19;
+inline constexpr int kSearchRowCap = 300;
+inline constexpr char kNotGiven[] = "null";
+inline constexpr char kOrderNoCharacters[] = "zudaZUDA0123456789";
+
+// One order: 13 texts in column order.
+using OrderListRow = std::vector<QString>;
+
+const QStringList& OrderListHeaders();
+// The hidden columns of the visible list.
+const std::vector<int>& OrderListHiddenColumns();
+
+// The date of a date-and-time text: the text before its first blank; a text without a blank is
+// already a date and is kept whole.
+QString OrderListDate(const QString& value);
+
+// Reply row `row` of an order-list reply, already read with at least 17 values per row.
+OrderListRow OrderListRowOf(const GatewayReply& reply, int row);
+
+// The first `count` reply rows as the list's rows.
+StringTable OrderListTable(const GatewayReply& reply, int count);
+
+// The reply of "id=view" and "id=search": rows of at least 17 values.
+GatewayReply ReadOrderListReply(GatewayExchange& exchange, const std::string& text);
+
+// Dates travel as "yyyy-mm-dd".
+QString GatewayDate(const QDate& date);
+
+// The criteria of a search, as they are sent: a criterion not given is "null".
+struct SearchCriteria {
+    QString StartDate;
+    QString EndDate;
+    QString ClientId;
+    QString DocNo;
+};
+
+struct SearchScreen {
+    bool interval = false;
+    QDate start;
+    QDate end;
+    std::optional<QString> clientItem; // the selected client item, none when nothing is selected
+    QString docNo;
+};
+
+SearchCriteria SearchCriteriaFrom(const SearchScreen& screen);
+
+// One view or search request from its start to its result. Filled on the user-interface thread,
+// then by the task alone, then read by the result step after the hand-over.
+struct OrderListRequest {
+    bool search = false;
+    QString server;
+    QString UserId;
+    QString StartDate;
+    QString EndDate;
+    QString ClientId; // search only
+    QString DocId;    // search only, sent as "DocNo"
+    std::string sJSON;
+    GatewayReply vJSONArray;
+    int dim_json = 0;
+    bool rulat = true;
+    // Set on the user-interface thread once the result step has run.
+    bool applied = false;
+};
+
+// The query parameters after "id=view" or "id=search", in order.
+GatewayParams OrderListParams(const OrderListRequest& request);
+
+// Sends the request and reads its reply into the request. Blocks; run it in a task. A failure of
+// any kind, also an exception, ends as rulat false.
+void RunOrderListRequest(OrderListRequest& request);
+
+// The items of the client choice after a refill: the selected item stays selected while it is
+// still among the items. Returns the new selected index, -1 for none.
+int KeptSelection(const QStringList& oldItems, int oldIndex, const QStringList& newItems);
+
+// The parts of aString between the separators, left to right, empty ones included; aMax above 0
+// keeps the first aMax parts. An empty aString or a negative aMax gives no parts; an empty
+// separator gives aString whole.
+QStringList SplitString(const QString& aSeparator, const QString& aString, int aMax);
