@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 struct ReferenceDownload;
+struct StockDownload;
 
 // Does nothing visible: it takes the form's keys and hands every one on to the standard handling.
 class TFormPositioningActivator : public QWidget {
@@ -65,6 +66,13 @@ public:
     // True from the start of a reference download until its result has been applied.
     bool DownloadRunning() const { return downloadRunning_; }
 
+    // "STOC": the waiting panel on the press, the stock download on the tap.
+    void Button4MouseDown();
+    void Button4Click();
+    void StockDownloadApply(StockDownload& download);
+    // True while a "STOC" download has not yet applied its result.
+    bool StockDownloadRunning() const { return stockDownloads_ > 0; }
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -79,9 +87,14 @@ private:
     void StartupDownloadApply(const ReferenceDownload& download);
     void NewOrderDownloadApply(const ReferenceDownload& download);
     void ShowDownloadFailure();
+    void EndWaitingPanel();
+    void ConnectStockButton();
+    void Button4PressEnded();
 
     bool downloadRunning_ = false;
     bool startupWaiting_ = false;
+    int stockDownloads_ = 0;         // started and not yet applied
+    bool stockPressPending_ = false; // "STOC" pressed, its tap not come
 };
 
 extern TForm1* Form1;
