@@ -15,9 +15,14 @@ public:
         process_.start();
         QElapsedTimer waited;
         waited.start();
-        while (address_.isEmpty() && waited.elapsed() < 30000 && process_.waitForReadyRead(1000)) {
-            const auto match = QRegularExpression(R"(listening on (127\.0\.0\.1:\d+))")
-                                   .match(QString::fromUtf8(process_.readAllStandardOutput()));
+        // Generating a large catalogue takes a while before the program says where it listens.
+        QString output;
+        while (address_.isEmpty() && waited.elapsed() < 60000 &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(1000);
+            output += QString::fromUtf8(process_.readAllStandardOutput());
+            const auto match =
+                QRegularExpression(R"(listening on (127\.0\.0\.1:\d+))").match(output);
             if (match.hasMatch())
                 address_ = match.captured(1);
         }
