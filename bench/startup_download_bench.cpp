@@ -14,13 +14,14 @@
 #include "shell/Unit1.h"
 #include "tools/devgateway/SampleData.h"
 
+#include "GatewayProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -39,35 +40,8 @@ double ResidentMegabytes() {
     return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
 }
 
-// The gateway program, started once for all iterations.
-class GatewayProcess {
-public:
-    GatewayProcess() {
-        process_.setProgram(LO_DEVGATEWAY_PROGRAM);
-        process_.setArguments({"--port", "0", "--products", QString::number(kProducts)});
-        process_.start();
-        QElapsedTimer waited;
-        waited.start();
-        while (address_.isEmpty() && waited.elapsed() < 30000 && process_.waitForReadyRead(1000)) {
-            const auto match = QRegularExpression(R"(listening on (127\.0\.0\.1:\d+))")
-                                   .match(QString::fromUtf8(process_.readAllStandardOutput()));
-            if (match.hasMatch())
-                address_ = match.captured(1);
-        }
-    }
-    ~GatewayProcess() {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-    const QString& Address() const { return address_; }
-
-private:
-    QProcess process_;
-    QString address_;
-};
-
 void StartupDownload(benchmark::State& state) {
-    static GatewayProcess gateway;
+    static GatewayProcess gateway(kProducts);
     if (gateway.Address().isEmpty()) {
         state.SkipWithError("the substitute gateway did not start");
         return;

@@ -106,6 +106,7 @@ TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
     connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
     ConnectPrinterLink();
+    ConnectStockButton();
     Timer2->start();
 }
 
@@ -283,6 +284,10 @@ void TForm1::ShowDownloadFailure() {
 
 void TForm1::EndDownload() {
     downloadRunning_ = false;
+    EndWaitingPanel();
+}
+
+void TForm1::EndWaitingPanel() {
     ProgressBar1->setValue(100);
     Timer1->stop();
     Panel2->hide();

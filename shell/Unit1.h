@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 struct ReferenceDownload;
+struct StockDownload;
 
 // Does nothing visible: it takes the form's keys and hands every one on to the standard handling.
 class TFormPositioningActivator : public QWidget {
@@ -80,6 +81,13 @@ public:
     void BluetoothLE1EndDiscoverDevices(const QList<BluetoothLEDevice*>& ADeviceList);
     void BluetoothLE1EndDiscoverServices(const QList<BluetoothGattService*>& AServiceList);
 
+    // "STOC": the waiting panel on the press, the stock download on the tap.
+    void Button4MouseDown();
+    void Button4Click();
+    void StockDownloadApply(StockDownload& download);
+    // True while a "STOC" download has not yet applied its result.
+    bool StockDownloadRunning() const { return stockDownloads_ > 0; }
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -101,9 +109,14 @@ private:
     // Start-up work asked for during a download, once that download has applied.
     void RunWaitingStartupWork();
     bool IsOnTop() const;
+    void EndWaitingPanel();
+    void ConnectStockButton();
+    void Button4PressEnded();
 
     bool downloadRunning_ = false;
     bool startupWaiting_ = false;
+    int stockDownloads_ = 0;         // started and not yet applied
+    bool stockPressPending_ = false; // "STOC" pressed, its tap not come
 };
 
 extern TForm1* Form1;

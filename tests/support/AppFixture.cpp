@@ -48,7 +48,12 @@ bool AppFixture::WaitForStartup() {
         !QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, 10000))
         return false;
     CloseAllMessages();
-    return true;
+    // Closed messages are deleted later and take the activation with them: let that happen
+    // and give it back, or a press made next would lose its button's focus mid-click.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(10);
+    host->activateWindow();
+    return QTest::qWaitForWindowActive(host);
 }
 
 void AppFixture::TearDownApplication() {

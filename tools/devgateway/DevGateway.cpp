@@ -108,6 +108,9 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = kJson;
+    // A large reply kept for the run, sent from where it lies: copying ten megabytes per request
+    // cost more than sending them.
+    std::shared_ptr<const std::string> kept;
 };
 
 Reply Refused(const std::string& reason) {
@@ -140,7 +143,9 @@ struct DevGateway::Impl {
     std::condition_variable wake; // releases held and delayed replies
     SampleData data;
     int nextDocId = 40001;
-    std::string productReply; // the catalogue does not change during a run
+    // The catalogue and its stock do not change during a run.
+    std::shared_ptr<const std::string> productReply;
+    std::shared_ptr<const std::string> stockReply;
     std::map<std::string, CannedReply> canned;
     std::vector<GatewayRequest> requests;
     unsigned long releaseRound = 0;
@@ -160,7 +165,7 @@ struct DevGateway::Impl {
     Reply Clients(const Pairs& in) const;
     Reply Agents() const;
     Reply Products();
-    Reply Stock() const;
+    Reply Stock();
     Reply Orders(const Pairs& in, bool search) const;
     Reply Details(const Pairs& in) const;
     Reply MarkPrinted(const Pairs& in);
@@ -219,7 +224,15 @@ void DevGateway::Impl::Handle(const httplib::Request& req, std::string body,
         return;
     }
     res.status = out.status;
-    res.set_content(std::move(out.body), out.contentType.c_str());
+    if (out.kept) {
+        res.set_content_provider(
+            out.kept->size(), out.contentType,
+            [kept = out.kept](size_t offset, size_t length, httplib::DataSink& sink) {
+                return sink.write(kept->data() + offset, std::min(length, kept->size() - offset));
+            });
+    } else {
+        res.set_content(std::move(out.body), out.contentType.c_str());
+    }
 }
 
 // The body goes out in chunks after the handler has returned, so the server's own writing
@@ -295,7 +308,7 @@ Reply DevGateway::Impl::Agents() const {
 }
 
 Reply DevGateway::Impl::Products() {
-    if (productReply.empty()) {
+    if (!productReply) {
         JsonRows rows;
         for (const SampleProduct& p : data.products)
             rows.Row()
@@ -306,24 +319,27 @@ Reply DevGateway::Impl::Products() {
                 .Text(p.barcodes)
                 .Text(p.stock)
                 .Text(p.side);
-        productReply = rows.Finish();
+        productReply = std::make_shared<const std::string>(rows.Finish());
     }
-    return {200, productReply};
+    return {.kept = productReply};
 }
 
 // Stock is sent as a JSON number with its three decimals, as the ERP's stock view does.
-Reply DevGateway::Impl::Stock() const {
-    JsonRows rows;
-    for (const SampleProduct& p : data.products)
-        if (Whole(p.stock) != 0)
-            rows.Row()
-                .Text(p.itemId)
-                .Text(p.code)
-                .Text(p.name)
-                .Text("BUC")
-                .Text("Depozit Central")
-                .Number(p.stock);
-    return {200, rows.Finish()};
+Reply DevGateway::Impl::Stock() {
+    if (!stockReply) {
+        JsonRows rows;
+        for (const SampleProduct& p : data.products)
+            if (Whole(p.stock) != 0)
+                rows.Row()
+                    .Text(p.itemId)
+                    .Text(p.code)
+                    .Text(p.name)
+                    .Text("BUC")
+                    .Text("Depozit Central")
+                    .Number(p.stock);
+        stockReply = std::make_shared<const std::string>(rows.Finish());
+    }
+    return {.kept = stockReply};
 }
 
 Reply DevGateway::Impl::Orders(const Pairs& in, bool search) const {
