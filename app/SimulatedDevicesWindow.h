@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class SimulatedDevices;
@@ -14,6 +15,8 @@ public:
     explicit SimulatedDevicesWindow(SimulatedDevices* devices, QWidget* parent = nullptr);
 
     static QString PrinterLogPath();
+    // A scanned code goes out in packets of at most this many bytes, as a scanner's do.
+    static constexpr int ScannerPacketBytes = 20;
 
 private:
     void PrinterWritten(const QByteArray& bytes);
@@ -22,4 +25,5 @@ private:
     SimulatedDevices* devices_;
     QPlainTextEdit* printerOutput_;
     QLineEdit* scannerCode_;
+    QCheckBox* scannerOn_;
 };

@@ -2,8 +2,12 @@
 
 #include "platform/ui/Form.h"
 
+#include <QList>
+
 #include <memory>
 
+class BluetoothGattCharacteristic;
+class BluetoothGattService;
 class BluetoothLE;
 class BluetoothLEDevice;
 class QFrame;
@@ -11,6 +15,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class ScannedCodeStream;
 struct ReferenceDownload;
 
 // Does nothing visible: it takes the form's keys and hands every one on to the standard handling.
@@ -59,6 +64,15 @@ public:
     void ComboEdit1Change();
     void FormActivate();
 
+    // How long each scanner search lasts.
+    static constexpr int kScannerSearchMs = 4000;
+    // The scanner link: reconnection, the scanner's search results, its subscription and its
+    // codes.
+    void BluetoothLE2EndDiscoverDevices(const QList<BluetoothLEDevice*>& ADeviceList);
+    void BluetoothLE2EndDiscoverServices(const QList<BluetoothGattService*>& AServiceList);
+    void BluetoothLE2Disconnect();
+    void BluetoothLE2CharacteristicRead(BluetoothGattCharacteristic* ACharacteristic, int status);
+
     void RuleazaFirst();
     void LoadOrderForm();
     void ShowWaitingPanel();
@@ -80,6 +94,14 @@ private:
     void NewOrderDownloadApply(const ReferenceDownload& download);
     void ShowDownloadFailure();
 
+    void ConnectScannerLink();
+    void MatchScanner(const QList<BluetoothLEDevice*>& devices);
+    void RequestScannerServices();
+    void ScannerTailTimedOut();
+    void HandScannedCode(const QString& code);
+
+    std::unique_ptr<ScannedCodeStream> scannedCodes_;
+    QTimer* scanTailTimer_ = nullptr;
     bool downloadRunning_ = false;
     bool startupWaiting_ = false;
 };

@@ -19,6 +19,9 @@ AppFixture::AppFixture() : devices(SimulatedDevices::Demo()) {
     EXPECT_TRUE(gateway.Start());
     settings["url"] = QString::fromStdString(gateway.Address());
     settings["idAgent"] = QString::fromStdString(gateway.Data().agents.front().id);
+    // The demo scanner is the stored one, as after a scanner search and a save.
+    settings["numeBarCode"] = "DEMO-SCANNER";
+    settings["IdentBarCode"] = SimulatedDevices::DemoScannerIdentifier;
 }
 
 AppFixture::~AppFixture() {
@@ -31,9 +34,11 @@ void AppFixture::StartApplication() {
     SettingsFile file;
     for (const auto& [key, value] : settings)
         file.WriteString(key, value);
+    std::unique_ptr<BluetoothLEBackend> scanner =
+        scannerBackend ? scannerBackend() : std::make_unique<SimulatedBackend>(devices.get());
     host =
         CreateApplicationForms(new BluetoothLE(std::make_unique<SimulatedBackend>(devices.get())),
-                               new BluetoothLE(std::make_unique<SimulatedBackend>(devices.get())));
+                               new BluetoothLE(std::move(scanner)));
     host->resize(1024, 768);
     host->show();
     Form1->Show();

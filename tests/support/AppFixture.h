@@ -8,9 +8,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
+class BluetoothLEBackend;
 class FormHost;
 class SimulatedDevices;
 
@@ -24,6 +26,8 @@ protected:
     // Settings written to the settings file before the forms are made. "url" defaults to the
     // gateway and "idAgent" to the first sample agent.
     std::map<QString, QString> settings;
+    // The scanner component's radio; the simulated devices when not set.
+    std::function<std::unique_ptr<BluetoothLEBackend>()> scannerBackend;
 
     // Writes the settings file, creates the forms and shows the main menu.
     void StartApplication();
