@@ -4,6 +4,8 @@
 
 #include "common/StringTable.h"
 
+#include <QStringMatcher>
+
 #include <algorithm>
 
 namespace {
@@ -48,9 +50,13 @@ int FindBarcode(const QStringList& barcodes, int catalogueRows, const QString& c
     if (code.isEmpty())
         return -1;
     const int entries = std::min(static_cast<int>(barcodes.size()), catalogueRows);
-    for (int row = 0; row < entries; ++row)
-        if (barcodes[row].contains(code))
+    // Prepared once: a scan that finds nothing walks every entry.
+    const QStringMatcher matcher(code, Qt::CaseSensitive);
+    for (int row = 0; row < entries; ++row) {
+        const QString& entry = barcodes[row];
+        if (entry.size() >= code.size() && matcher.indexIn(entry) >= 0)
             return row;
+    }
     return -1;
 }
 
