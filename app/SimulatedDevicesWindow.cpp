@@ -50,6 +50,14 @@ SimulatedDevicesWindow::SimulatedDevicesWindow(SimulatedDevices* devices, QWidge
     scanRow->addWidget(scannerCode_, 1);
     scanRow->addWidget(scan);
     layout->addLayout(scanRow);
+    // Off takes the scanner out of range, which drops its connection, as switching it off does.
+    scannerOn_ = new QCheckBox(QStringLiteral("Scanner on"), this);
+    scannerOn_->setObjectName("ScannerOn");
+    scannerOn_->setChecked(true);
+    layout->addWidget(scannerOn_);
+    connect(scannerOn_, &QCheckBox::toggled, this, [this](bool on) {
+        devices_->Find(SimulatedDevices::DemoScannerIdentifier)->SetInRange(on);
+    });
 
     connect(scan, &QPushButton::clicked, this, &SimulatedDevicesWindow::Scan);
     connect(scannerCode_, &QLineEdit::returnPressed, this, &SimulatedDevicesWindow::Scan);
@@ -77,5 +85,8 @@ void SimulatedDevicesWindow::PrinterWritten(const QByteArray& bytes) {
 }
 
 void SimulatedDevicesWindow::Scan() {
-    devices_->DemoScanner()->Notify(scannerCode_->text() + QStringLiteral("\r\n"));
+    const QByteArray bytes = (scannerCode_->text() + QStringLiteral("\r\n")).toUtf8();
+    SimulatedCharacteristic* scanner = devices_->DemoScanner();
+    for (qsizetype at = 0; at < bytes.size(); at += ScannerPacketBytes)
+        scanner->NotifyValue(bytes.mid(at, ScannerPacketBytes));
 }

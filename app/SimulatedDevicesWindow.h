@@ -16,6 +16,8 @@ public:
     explicit SimulatedDevicesWindow(SimulatedDevices* devices, QWidget* parent = nullptr);
 
     static QString PrinterLogPath();
+    // A scanned code goes out in packets of at most this many bytes, as a scanner's do.
+    static constexpr int ScannerPacketBytes = 20;
 
 private:
     void PrinterWritten(const QByteArray& bytes);
@@ -26,4 +28,5 @@ private:
     QCheckBox* printerOn_;
     QCheckBox* writesFail_;
     QLineEdit* scannerCode_;
+    QCheckBox* scannerOn_;
 };

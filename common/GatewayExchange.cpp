@@ -66,11 +66,16 @@ std::string FormEncode(const GatewayParams& fields) {
     return body;
 }
 
-std::string QueryAddress(const QString& server, const QString& operation,
-                         const GatewayParams& params) {
+std::string ServerAddress(const QString& server, std::string_view path) {
     std::string address = "http://";
     Append(address, server);
-    address += kQueryEndpoint;
+    address += path;
+    return address;
+}
+
+std::string QueryAddress(const QString& server, const QString& operation,
+                         const GatewayParams& params) {
+    std::string address = ServerAddress(server, kQueryEndpoint);
     address += "?id=";
     Append(address, operation);
     for (const auto& [name, value] : params) {
@@ -83,10 +88,7 @@ std::string QueryAddress(const QString& server, const QString& operation,
 }
 
 std::string PostAddress(const QString& server) {
-    std::string address = "http://";
-    Append(address, server);
-    address += kPostEndpoint;
-    return address;
+    return ServerAddress(server, kPostEndpoint);
 }
 
 GatewayExchange::GatewayExchange(QString server, std::optional<int> connectLimitMs)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ std::string FormEncode(const GatewayParams& fields);
 std::string QueryAddress(const QString& server, const QString& operation,
                          const GatewayParams& params);
 std::string PostAddress(const QString& server);
+// "http://" + server address as entered + path (which carries its own query, if any).
+std::string ServerAddress(const QString& server, std::string_view path);
 
 // One exchange with the gateway: one HTTP client for all its requests and the success flag,
 // true at the start and false from the first failed request on.

@@ -2,6 +2,7 @@
 
 #include "OrderLineRules.h"
 
+#include "common/AsciiCase.h"
 #include "common/TextTrim.h"
 
 #include <optional>
@@ -23,11 +24,7 @@ QString BadQuantityMessage(const StringTable& lines, int row) {
 } // namespace
 
 QString CheckedSideCode(QStringView side) {
-    QString code = TrimBlanksAndControls(side).toString();
-    for (QChar& c : code)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    return code;
+    return AsciiUpper(TrimBlanksAndControls(side).toString());
 }
 
 QString SendCheckMessage(const OrderToCheck& order) {

@@ -5,9 +5,9 @@
 #include "common/ColumnWidth.h"
 #include "common/StringTable.h"
 
-#include <QtNumeric>
 #include <QRect>
 #include <QSize>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <limits>
@@ -39,24 +39,30 @@ static QString SumOutOfRangeMessage(int first, int second) {
         .arg(std::numeric_limits<int>::max());
 }
 
+QuantitySum AddQuantities(const QString& lineText, const QString& addedText) {
+    // Both quantities are read before anything is written, so a bad one changes nothing.
+    const std::optional<int> lineQuantity = WholeQuantity(lineText);
+    if (!lineQuantity)
+        return {std::nullopt, InvalidQuantityMessage(lineText)};
+    const std::optional<int> added = WholeQuantity(addedText);
+    if (!added)
+        return {std::nullopt, InvalidQuantityMessage(addedText)};
+    int sum = 0;
+    if (qAddOverflow(*lineQuantity, *added, &sum))
+        return {std::nullopt, SumOutOfRangeMessage(*lineQuantity, *added)};
+    return {sum, QString()};
+}
+
 // Normal mode: the first line of the same ItemId gets the sum, else a new line goes in.
 static AddResult MergeOrAppend(StringTable& order, const AddRequest& request) {
     const PickListRow& pick = *request.pick;
     for (int row = 0; row < order.RowCount(); ++row) {
         if (order.Cell(kLineItemId, row) != pick.itemId)
             continue;
-        // Both quantities are read before anything is written, so a bad one changes nothing.
-        const QString& lineText = order.Cell(kLineQuantity, row);
-        const std::optional<int> lineQuantity = WholeQuantity(lineText);
-        if (!lineQuantity)
-            return {AddOutcome::Failed, InvalidQuantityMessage(lineText), row};
-        const std::optional<int> added = WholeQuantity(request.quantity);
-        if (!added)
-            return {AddOutcome::Failed, InvalidQuantityMessage(request.quantity), row};
-        int sum = 0;
-        if (qAddOverflow(*lineQuantity, *added, &sum))
-            return {AddOutcome::Failed, SumOutOfRangeMessage(*lineQuantity, *added), row};
-        order.SetCell(kLineQuantity, row, QString::number(sum));
+        const QuantitySum sum = AddQuantities(order.Cell(kLineQuantity, row), request.quantity);
+        if (!sum.sum)
+            return {AddOutcome::Failed, sum.message, row};
+        order.SetCell(kLineQuantity, row, QString::number(*sum.sum));
         return {AddOutcome::Merged, QString(), row};
     }
     const SideResolution side = ResolveSide(false, LensSide::None, pick.sideCode);
@@ -197,9 +203,13 @@ LineEditPanel OpenLineEditPanel(const std::vector<QString>& line, bool montajMod
     return panel;
 }
 
+QRect CentredPanelGeometry(const QSize& clientSize, const QSize& panelSize) {
+    return {(clientSize.width() - panelSize.width()) / 2,
+            (clientSize.height() - panelSize.height()) / 2, panelSize.width(), panelSize.height()};
+}
+
 QRect LineEditPanelGeometry(const QSize& clientSize) {
-    return {(clientSize.width() - kPanelWidth) / 2, (clientSize.height() - kPanelHeight) / 2,
-            kPanelWidth, kPanelHeight};
+    return CentredPanelGeometry(clientSize, {kPanelWidth, kPanelHeight});
 }
 
 std::optional<int> StoredRowNumber(const QString& text, int rowCount) {

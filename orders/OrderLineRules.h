@@ -126,6 +126,14 @@ AddResult AddPickedProduct(StringTable& order, const AddRequest& request,
 // A quantity cell as a signed 32-bit whole number; none for anything else.
 std::optional<int> WholeQuantity(const QString& text);
 
+// A line's quantity with another added, both signed 32-bit whole numbers; when either is not
+// one, or the sum leaves that range, no sum and the message saying so.
+struct QuantitySum {
+    std::optional<int> sum;
+    QString message;
+};
+QuantitySum AddQuantities(const QString& lineText, const QString& addedText);
+
 // The order grid's column widths: each column, hidden ones included, 12 pixels per character
 // of the longer of its header and its longest trimmed cell.
 std::vector<int> OrderGridColumnWidths(const StringTable& order);
@@ -144,6 +152,8 @@ struct LineEditPanel {
 LineEditPanel OpenLineEditPanel(const std::vector<QString>& line, bool montajMode,
                                 int productCount);
 
+// A panel of panelSize centred in a client area of clientSize.
+QRect CentredPanelGeometry(const QSize& clientSize, const QSize& panelSize);
 // The panel, 370 x 170, centred in a client area of that size.
 QRect LineEditPanelGeometry(const QSize& clientSize);
 

@@ -21,11 +21,14 @@ class QRadioButton;
 class QTimer;
 class StringGrid;
 class StringTable;
+struct ScanResult;
 struct SendOrderOutcome;
 
 // The last product picked from the pick list; kept for the whole run, also across openings.
 extern QString PickedItemId;       // its ItemId
 extern QString PickedProductIndex; // its row number in ProductCatalogue
+// The code keyed into addProdInvoice so far.
+extern QString KeyedCodeBuffer;
 
 // What the filter methods report for a missing combo or list box.
 inline constexpr char NoComboBoxMessage[] = "No combobox is defined";
@@ -127,6 +130,20 @@ public:
     void Button10Click();
     void Timer2Timer();
 
+    // Barcode entry: codes from the scanner link straight into the order, and the scan panel
+    // with its working copy of the order.
+    void ScanBarCode(const QString& str_BarCode);
+    void Button8Click();
+    void Button7Click();
+    void Edit2Change();
+    void Label8Click();
+    void Panel2Click();
+    void FormVirtualKeyboardHidden();
+    void ListBox1Click();
+    void addProdInvoice(QChar key, StringGrid* grid);
+    void DoScan();
+    void DoScanWithFilter();
+
     void CheckBox1Click() {}
     void Button4MouseDown() {}
     void ComboEdit2KeyDown() {}
@@ -151,6 +168,8 @@ private:
     void CreatePanel1();
     void CreatePanel2();
     void CreatePanel3();
+    void ConnectBarcodeEntry();
+    ScanResult LookUpAndAdd(StringGrid* grid, const QString& code);
     void ApplyEntryControls(const EntryControls& controls);
     void LeaveLineEditPanel();
 };

@@ -1,13 +1,6 @@
 #include "ScannerIdentifiers.h"
 
-// Only a-z: full Unicode upper-casing would also turn look-alikes such as U+017F into "S".
-static QString AsciiUpper(QString text) {
-    for (QChar& c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
-    return text;
-}
+#include "common/AsciiCase.h"
 
 ScannerIdentifiers ChooseScannerIdentifiers(const QString& scannerName) {
     if (AsciiUpper(scannerName) == u"BARCODE SCANNER")

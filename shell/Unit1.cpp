@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "MenuLayout.h"
 #include "ReferenceData.h"
+#include "ScannedCodeStream.h"
 #include "SettingsFile.h"
 #include "Unit2.h"
 #include "orders/Unit3.h"
@@ -30,7 +31,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr int kButtonHeight = 60;
-constexpr int kScannerSearchMs = 4000;
 constexpr int kPrinterSearchMs = 4000;
 // Without Bluetooth LE the menu must still come up: say why once and go on.
 void DiscoverDevicesOrSayWhy(BluetoothLE* component, int timeoutMs) {
@@ -107,6 +107,7 @@ TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
     connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
     ConnectPrinterLink();
     ConnectStockButton();
+    ConnectScannerLink();
     Timer2->start();
 }
 
@@ -212,9 +213,6 @@ void TForm1::Timer1Timer() {
     ProgressBar1->setValue(NextProgressValue(ProgressBar1->value()));
     Timer1->start();
 }
-
-// The scanner reconnection belongs to the scanner link.
-void TForm1::Timer2Timer() {}
 
 void TForm1::Button5Click() {
     Button1->setVisible(true);

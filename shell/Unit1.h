@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class BluetoothGattCharacteristic;
 class BluetoothGattService;
 class BluetoothLE;
 class BluetoothLEDevice;
@@ -14,6 +15,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class ScannedCodeStream;
 struct ReferenceDownload;
 struct StockDownload;
 
@@ -69,6 +71,15 @@ public:
     void ComboEdit1Change();
     void FormActivate();
 
+    // How long each scanner search lasts.
+    static constexpr int kScannerSearchMs = 4000;
+    // The scanner link: reconnection, the scanner's search results, its subscription and its
+    // codes.
+    void BluetoothLE2EndDiscoverDevices(const QList<BluetoothLEDevice*>& ADeviceList);
+    void BluetoothLE2EndDiscoverServices(const QList<BluetoothGattService*>& AServiceList);
+    void BluetoothLE2Disconnect();
+    void BluetoothLE2CharacteristicRead(BluetoothGattCharacteristic* ACharacteristic, int status);
+
     void RuleazaFirst();
     void LoadOrderForm();
     void ShowWaitingPanel();
@@ -113,6 +124,14 @@ private:
     void ConnectStockButton();
     void Button4PressEnded();
 
+    void ConnectScannerLink();
+    void MatchScanner(const QList<BluetoothLEDevice*>& devices);
+    void RequestScannerServices();
+    void ScannerTailTimedOut();
+    void HandScannedCode(const QString& code);
+
+    std::unique_ptr<ScannedCodeStream> scannedCodes_;
+    QTimer* scanTailTimer_ = nullptr;
     bool downloadRunning_ = false;
     bool startupWaiting_ = false;
     int stockDownloads_ = 0;         // started and not yet applied

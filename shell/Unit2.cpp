@@ -50,6 +50,7 @@ TForm2::TForm2() {
     ComboBox3 = Named(new QComboBox(Panel5), "ComboBox3");
     Label10 = BuddyLabel(QStringLiteral("BarCode"), "Label10", ComboBox3, Panel5);
     Button5 = Named(new QPushButton(QStringLiteral("Cauta"), Panel5), "Button5");
+    connect(Button5, &QPushButton::clicked, this, Guarded([this] { Button5Click(); }));
     Button7 = Named(new QPushButton(QStringLiteral("Salveaza"), Panel5), "Button7");
     Button1 = Named(new QPushButton(QStringLiteral("Schimba Parola"), Panel5), "Button1");
     Button8 = Named(new QPushButton(QStringLiteral("Iesire"), Panel5), "Button8");

@@ -66,6 +66,9 @@ public:
     QPushButton* Button3;
     QPlainTextEdit* Memo1;
 
+    // "Cauta" of the scanner: a search whose end fills ComboBox3.
+    void Button5Click();
+
     // Fills ComboBox2 or ComboBox3 with the devices' names in list order (an empty name is an
     // empty item), nothing selected, and keeps the listing for the save.
     void FillDeviceChoice(QComboBox* combo, const QList<BluetoothLEDevice*>& devices);

@@ -142,7 +142,6 @@ TEST_F(Hooks, UnknownOperationsGetA404AndAreStillRecorded) {
         {"GET", std::string(kQueryPath) + "?id=nope", "", ""},
         {"GET", std::string(kQueryPath) + "?AgentId=101", "", ""},
         {"GET", std::string(kQueryPath) + "?ID=client", "", ""},
-        {"GET", "/test_json/json_tst.php?idprod=5948123000000", "", ""},
         {"GET", std::string(kPostPath) + "?idPOST=new", "", ""},
         {"POST", kPostPath, "idPOST=nope", "application/x-www-form-urlencoded"},
         {"POST", kPostPath, "idPOST=new", "text/plain"}, // not a form: no fields
@@ -161,6 +160,13 @@ TEST_F(Hooks, UnknownOperationsGetA404AndAreStillRecorded) {
         EXPECT_EQ(gateway.Requests()[0].operation, "") << c.target;
         EXPECT_EQ(gateway.Requests()[0].target, c.target);
     }
+    // The keyed-code look-up has a name for canned replies, and no answer of its own.
+    gateway.ClearRequests();
+    const auto keyed = Client().Get("/test_json/json_tst.php?idprod=5948123000000");
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(keyed->status, 404);
+    ASSERT_EQ(gateway.Requests().size(), 1u);
+    EXPECT_EQ(gateway.Requests()[0].operation, "json_tst");
 }
 
 TEST_F(Hooks, RepeatedSlashesReachTheEndpoint) {

@@ -12,6 +12,8 @@
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 
 AppFixture::AppFixture() : devices(SimulatedDevices::Demo()) {
@@ -19,6 +21,9 @@ AppFixture::AppFixture() : devices(SimulatedDevices::Demo()) {
     EXPECT_TRUE(gateway.Start());
     settings["url"] = QString::fromStdString(gateway.Address());
     settings["idAgent"] = QString::fromStdString(gateway.Data().agents.front().id);
+    // The demo scanner is the stored one, as after a scanner search and a save.
+    settings["numeBarCode"] = "DEMO-SCANNER";
+    settings["IdentBarCode"] = SimulatedDevices::DemoScannerIdentifier;
 }
 
 AppFixture::~AppFixture() {
@@ -31,9 +36,11 @@ void AppFixture::StartApplication() {
     SettingsFile file;
     for (const auto& [key, value] : settings)
         file.WriteString(key, value);
+    std::unique_ptr<BluetoothLEBackend> scanner =
+        scannerBackend ? scannerBackend() : std::make_unique<SimulatedBackend>(devices.get());
     host =
         CreateApplicationForms(new BluetoothLE(std::make_unique<SimulatedBackend>(devices.get())),
-                               new BluetoothLE(std::make_unique<SimulatedBackend>(devices.get())));
+                               new BluetoothLE(std::move(scanner)));
     host->resize(1024, 768);
     host->show();
     Form1->Show();
@@ -47,7 +54,10 @@ bool AppFixture::WaitForStartup() {
     if (!WaitForDownload() ||
         !QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, 10000))
         return false;
-    CloseAllMessages();
+    const QString noPrinter = QStringLiteral("Nu este setata nici o imprimanta, mergi la setari...");
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->text() == noPrinter)
+            box->close();
     // Closed messages are deleted later and take the activation with them: let that happen
     // and give it back, or a press made next would lose its button's focus mid-click.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

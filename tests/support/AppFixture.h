@@ -9,9 +9,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
+class BluetoothLEBackend;
 class FormHost;
 class SimulatedDevices;
 
@@ -25,13 +27,15 @@ protected:
     // Settings written to the settings file before the forms are made. "url" defaults to the
     // gateway and "idAgent" to the first sample agent.
     std::map<QString, QString> settings;
+    // The scanner component's radio; the simulated devices when not set.
+    std::function<std::unique_ptr<BluetoothLEBackend>()> scannerBackend;
 
     // Writes the settings file, creates the forms and shows the main menu.
     void StartApplication();
     // Waits until the reference download under way has applied its result.
     bool WaitForDownload(int timeoutMs = 10000);
     // Waits for the start-up download and the printer search after it, then closes the
-    // messages they left (with no printer set, the search says so).
+    // search's report that no printer is set.
     bool WaitForStartup();
     void TearDownApplication();
 

@@ -21,6 +21,7 @@ namespace {
 
 constexpr char kQueryPath[] = "/test_json/test_exec_procMSSQL.php";
 constexpr char kPostPath[] = "/test_json/test_post_procMSSQL.php";
+constexpr char kKeyedCodePath[] = "/test_json/json_tst.php";
 constexpr char kJson[] = "application/json; charset=utf-8";
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -100,6 +101,8 @@ std::string OperationOf(const GatewayRequest& r) {
     } else if (r.method == "POST" && path == kPostPath) {
         if (auto id = Find(r.fields, "idPOST"); id && known(kPosts, *id))
             return "idPOST=" + *id;
+    } else if (r.method == "GET" && path == kKeyedCodePath) {
+        return "json_tst"; // answered only by a canned reply
     }
     return {};
 }

@@ -48,7 +48,8 @@ public:
     int Port() const;
     std::string Address() const; // "127.0.0.1:<port>", the text an agent enters as server address
 
-    // Replaces the answer to an operation ("id=produs", "idPOST=print", ...) until cleared.
+    // Replaces the answer to an operation ("id=produs", "idPOST=print", ..., "json_tst" for the
+    // keyed-code look-up, which has no answer of its own) until cleared.
     void SetReply(const std::string& operation, CannedReply reply);
     void ClearReply(const std::string& operation);
     void ClearReplies();
