@@ -1,11 +1,8 @@
 #pragma once
 
+#include "platform/ble/BackendFactory.h"
+
 #include <functional>
-#include <memory>
-
-class BluetoothLEBackend;
-
-using BackendFactory = std::function<std::unique_ptr<BluetoothLEBackend>()>;
 
 // Creates the forms with Bluetooth LE components on backends from the factory, shows the main
 // menu and runs the event loop until the application ends. beforeLoop runs once the forms exist.

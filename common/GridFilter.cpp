@@ -104,6 +104,17 @@ bool FoldedSearchTerm::FoundIn(QStringView text) const {
     return false;
 }
 
+bool FoldedSearchTerm::BeginsWith(QStringView text) const {
+    const qsizetype termLength = folded_.size();
+    if (text.size() < termLength)
+        return false;
+    if (termLength == 0)
+        return true;
+    const char16_t* term = QStringView(folded_).utf16();
+    const char16_t* at = text.utf16();
+    return FoldAscii(*at) == term[0] && RestMatches(at, term, termLength);
+}
+
 bool FilterStringTable(const QString& searchTerm, StringTable* dest, const StringTable* source,
                        QString* error) {
     if (!source)

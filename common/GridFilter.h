@@ -14,6 +14,8 @@ public:
     bool IsEmpty() const { return folded_.isEmpty(); }
     // True when text contains the term anywhere; compares UTF-16 code units in place.
     bool FoundIn(QStringView text) const;
+    // True when text begins with the term (so an empty term begins every text).
+    bool BeginsWith(QStringView text) const;
 
 private:
     QString folded_;

@@ -7,6 +7,8 @@
 #include "platform/ble/BluetoothLEError.h"
 #include "platform/ble/BluetoothUuid.h"
 
+#include <algorithm>
+
 namespace {
 
 // Lines the reported entries up with the objects made for earlier reports: the n-th entry with a
@@ -49,6 +51,7 @@ BluetoothLE::BluetoothLE(std::unique_ptr<BluetoothLEBackend> backend, QObject* p
     connect(b, &BluetoothLEBackend::ValueArrived, this, &BluetoothLE::HandleValue);
     connect(b, &BluetoothLEBackend::ValueWritten, this, &BluetoothLE::HandleWritten);
     connect(b, &BluetoothLEBackend::Disconnected, this, &BluetoothLE::HandleDisconnected);
+    connect(b, &BluetoothLEBackend::DeviceLost, this, &BluetoothLE::HandleDeviceLost);
     connect(b, &BluetoothLEBackend::ErrorOccurred, this,
             [this](const QString& message) { Raise(&BluetoothLE::OnError, message); });
 }
@@ -258,4 +261,13 @@ void BluetoothLE::HandleWritten(const BluetoothLEGattPath& path, int status) {
 void BluetoothLE::HandleDisconnected(const QString& identifier) {
     if (BluetoothLEDevice* device = Find(identifier))
         Raise(&BluetoothLE::OnDisconnect, device);
+}
+
+void BluetoothLE::HandleDeviceLost(const QString& identifier) {
+    // The object stays alive for pointers held elsewhere; only the lists stop naming it.
+    if (BluetoothLEDevice* device = Find(identifier)) {
+        std::replace(discovered_.begin(), discovered_.end(), device,
+                     static_cast<BluetoothLEDevice*>(nullptr));
+        found_.removeAll(device);
+    }
 }

@@ -43,7 +43,8 @@ public:
     // Ends a running discovery now, with the devices found so far.
     void CancelDiscovery();
     bool IsDiscovering() const { return discovering_; }
-    // The devices of the last finished discovery, in discovery order.
+    // The devices of the last finished discovery, in discovery order; the entry of a device the
+    // platform has let go of since is nullptr.
     const QList<BluetoothLEDevice*>& DiscoveredDevices() const { return discovered_; }
 
     // Connects when needed and ends with OnEndDiscoverServices; a request for a device whose
@@ -87,6 +88,7 @@ private:
     void HandleValue(const BluetoothLEGattPath& path, const QByteArray& value, int status);
     void HandleWritten(const BluetoothLEGattPath& path, int status);
     void HandleDisconnected(const QString& identifier);
+    void HandleDeviceLost(const QString& identifier);
 
     // Emits only while switched on.
     template <class Signal, class... Args> void Raise(Signal signal, Args&&... args) {

@@ -68,6 +68,8 @@ signals:
     void ValueArrived(const BluetoothLEGattPath& path, const QByteArray& value, int status);
     void ValueWritten(const BluetoothLEGattPath& path, int status);
     void Disconnected(const QString& identifier);
+    // The platform let go of a device it had reported.
+    void DeviceLost(const QString& identifier);
     void ErrorOccurred(const QString& message);
 
 protected:

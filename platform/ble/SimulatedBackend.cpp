@@ -25,6 +25,8 @@ void SimulatedBackend::Watch(SimulatedDevice* device) {
         subscribed_.removeIf([&id](const BluetoothLEGattPath& p) { return p.identifier == id; });
         Post([this, id] { emit Disconnected(id); });
     });
+    connect(device, &SimulatedDevice::Dropped, this,
+            [this, id] { Post([this, id] { emit DeviceLost(id); }); });
     for (int s = 0; s < device->ServiceCount(); ++s)
         for (int c = 0; c < device->CharacteristicCount(s); ++c) {
             const BluetoothLEGattPath path{id, s, c};
@@ -47,7 +49,7 @@ void SimulatedBackend::RequireAvailable() const {
 
 void SimulatedBackend::StartDiscovery(int timeoutMs) {
     RequireAvailable();
-    devices_->NoteDiscoveryStarted();
+    devices_->NoteDiscoveryStarted(timeoutMs);
     reported_.clear();
     const int duration = devices_->DiscoveryDuration();
     discoveryTimer_.start(duration < 0 ? timeoutMs : duration);

@@ -71,6 +71,8 @@ public:
     void SetInRange(bool inRange);
     // Drops every component's connection to the device, as when it is switched off and on.
     void Disconnect();
+    // Every component lets go of the device: its entry in their discovered lists turns empty.
+    void Drop() { emit Dropped(); }
 
     // The services with the characteristics' present values.
     QList<BluetoothLEServiceInfo> Services() const;
@@ -83,6 +85,7 @@ public:
 
 signals:
     void Disconnected();
+    void Dropped();
 
 private:
     struct Service {

@@ -8,6 +8,7 @@ const char* const ScannerService = "{0000FFF0-0000-1000-8000-00805F9B34FB}";
 const char* const ScannerNotify = "{0000FFF1-0000-1000-8000-00805F9B34FB}";
 const char* const BatteryService = "{0000180F-0000-1000-8000-00805F9B34FB}";
 const char* const BatteryLevel = "{00002A19-0000-1000-8000-00805F9B34FB}";
+const char* const BeaconSetting = "{5A1D0C3E-7B42-4C1E-9F00-0000000000B1}";
 
 } // namespace
 
@@ -25,7 +26,9 @@ std::unique_ptr<SimulatedDevices> SimulatedDevices::Demo() {
     devices->AddDevice({DemoBeaconIdentifier,
                         "DEMO-BEACON",
                         "5A:1D:0C:3E:F0:03",
-                        {{BatteryService, {{BatteryLevel, Read | Notify, QByteArray(1, 100)}}}}});
+                        {{BatteryService,
+                          {{BatteryLevel, Read | Notify, QByteArray(1, 100)},
+                           {BeaconSetting, Read | Write, QByteArray("\x34\x12", 2)}}}}});
     return devices;
 }
 

@@ -44,7 +44,12 @@ public:
 
     // Device discoveries started by all backends, so a test can tell whether a search ran.
     int DiscoveriesStarted() const { return discoveriesStarted_; }
-    void NoteDiscoveryStarted() { ++discoveriesStarted_; }
+    // The time-out the last of them asked for.
+    int LastDiscoveryTimeout() const { return lastDiscoveryTimeout_; }
+    void NoteDiscoveryStarted(int timeoutMs) {
+        ++discoveriesStarted_;
+        lastDiscoveryTimeout_ = timeoutMs;
+    }
 
 signals:
     void DeviceAdded(SimulatedDevice* device);
@@ -55,4 +60,5 @@ private:
     int discoveryDuration_ = -1;
     int connectDelay_ = 0;
     int discoveriesStarted_ = 0;
+    int lastDiscoveryTimeout_ = 0;
 };

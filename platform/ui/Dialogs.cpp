@@ -38,6 +38,8 @@ void ShowMessage(const QString& text) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
                                 text, QMessageBox::Ok, DialogParent());
     box->setObjectName(QStringLiteral("ShowMessage"));
+    // Texts may carry device names and gateway values: never read them as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     Live(messages);
     messages.emplace_back(box);

@@ -185,12 +185,18 @@ TEST_F(SimulatedBle, ServiceDiscoveryListsTheDeviceServicesWithTheirCharacterist
     EXPECT_EQ(services[0]->UUID(), BatteryService);
     EXPECT_EQ(services[0]->UUIDName(), "Battery Service");
     EXPECT_EQ(services[0]->Device(), beacon);
-    ASSERT_EQ(services[0]->Characteristics().size(), 1);
+    ASSERT_EQ(services[0]->Characteristics().size(), 2);
     BluetoothGattCharacteristic* level = services[0]->Characteristics()[0];
     EXPECT_EQ(level->UUIDName(), "Battery Level");
     EXPECT_EQ(level->Properties(), BluetoothPropertyFlag::Read | BluetoothPropertyFlag::Notify);
     EXPECT_EQ(level->GetValueAsUInt8(), 100);
     EXPECT_EQ(level->Service(), services[0]);
+    // A characteristic of no known name, readable and writable, holding two bytes.
+    BluetoothGattCharacteristic* setting = services[0]->Characteristics()[1];
+    EXPECT_EQ(setting->UUID(), "{5A1D0C3E-7B42-4C1E-9F00-0000000000B1}");
+    EXPECT_EQ(setting->UUIDName(), "");
+    EXPECT_EQ(setting->Properties(), BluetoothPropertyFlag::Read | BluetoothPropertyFlag::Write);
+    EXPECT_EQ(setting->GetValue(), QByteArray("\x34\x12", 2));
 
     // A second discovery reports the same objects, so stored pointers stay good.
     ble.DiscoverServices(beacon);
@@ -358,4 +364,16 @@ TEST_F(SimulatedBle, AReadStoresTheDeviceValue) {
     ASSERT_TRUE(read.wait(2000));
     EXPECT_EQ(read.at(0).at(0).value<BluetoothGattCharacteristic*>(), level);
     EXPECT_EQ(level->GetValueAsUInt8(), 42);
+}
+
+TEST_F(SimulatedBle, ALostDeviceLeavesAnEmptyEntryInTheDiscoveredList) {
+    const QList<BluetoothLEDevice*> devices = Discover(ble);
+    ASSERT_EQ(devices.size(), 3);
+    world->Find(SimulatedDevices::DemoScannerIdentifier)->Drop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ble.DiscoveredDevices()[1] == nullptr; }, 2000));
+    EXPECT_EQ(ble.DiscoveredDevices(),
+              (QList<BluetoothLEDevice*>{devices[0], nullptr, devices[2]}));
+    // The object lives on for whoever holds it, and the next discovery lists it again.
+    EXPECT_EQ(devices[1]->DeviceName(), "DEMO-SCANNER");
+    EXPECT_EQ(Discover(ble), devices);
 }
