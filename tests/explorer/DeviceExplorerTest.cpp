@@ -1,7 +1,7 @@
 #include "shell/DeviceExplorer.h"
 
 #include "platform/ble/BluetoothGattCharacteristic.h"
-#include "shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 
 #include <QLocale>
 #include <QtEndian>

@@ -1,5 +1,5 @@
 #include "shell/DeviceExplorer.h"
-#include "shell/QStringPrint.h"
+#include "support/QStringPrint.h"
 #include "shell/Unit7.h"
 #include "support/AppFixture.h"
 

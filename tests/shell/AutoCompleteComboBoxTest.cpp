@@ -1,5 +1,5 @@
 #include "shell/AutoCompleteComboBox.h"
-#include "QStringPrint.h"
+#include "support/QStringPrint.h"
 #include "platform/ui/Controls.h"
 
 #include <QAbstractItemView>
