@@ -11,10 +11,6 @@
 class BluetoothGattCharacteristic;
 class QLocale;
 
-// The label printer's service and its write characteristic, as braced upper-case UUID texts.
-inline constexpr char kExplorerPrinterService[] = "{38EB4A80-C570-11E3-9507-0002A5D5C51B}";
-inline constexpr char kExplorerPrinterWrite[] = "{38EB4A82-C570-11E3-9507-0002A5D5C51B}";
-
 // A characteristic's name in the explorer's lists: its standard name, or "Unamed".
 QString CharacteristicDisplayName(const QString& uuidName);
 

@@ -1,6 +1,7 @@
 #include "Unit7.h"
 
 #include "DeviceExplorer.h"
+#include "PrinterLink.h"
 
 #include "platform/ble/BluetoothGattCharacteristic.h"
 #include "platform/ble/BluetoothGattService.h"
@@ -291,11 +292,11 @@ void TForm7::BluetoothLE1EndDiscoverServices(BluetoothLEDevice* device,
     if (!ZPrinterDevice || device != ZPrinterDevice)
         return;
     for (const BluetoothGattService* service : AServiceList) {
-        if (service->UUID() != QLatin1String(kExplorerPrinterService))
+        if (service->UUID() != QLatin1String(kPrinterServiceUuid))
             continue;
         Memo1->appendPlainText(QStringLiteral("rulez GetCharacteristics..."));
         for (const BluetoothGattCharacteristic* characteristic : service->Characteristics())
-            if (characteristic->UUID() == QLatin1String(kExplorerPrinterWrite)) {
+            if (characteristic->UUID() == QLatin1String(kPrinterWriteUuid)) {
                 Memo1->appendPlainText(QStringLiteral("Acum pot sa PRINTEZ..."));
                 printez_IO();
             }
@@ -382,8 +383,8 @@ BluetoothGattCharacteristic* TForm7::PrinterWriteCharacteristic() const {
     if (!ZPrinterDevice)
         return nullptr;
     const BluetoothGattService* service =
-        ZPrinterDevice->GetService(QLatin1String(kExplorerPrinterService));
-    return service ? service->GetCharacteristic(QLatin1String(kExplorerPrinterWrite)) : nullptr;
+        ZPrinterDevice->GetService(QLatin1String(kPrinterServiceUuid));
+    return service ? service->GetCharacteristic(QLatin1String(kPrinterWriteUuid)) : nullptr;
 }
 
 void TForm7::PrintLabels(const QStringList& labels) {
@@ -392,8 +393,8 @@ void TForm7::PrintLabels(const QStringList& labels) {
         return;
     Memo1->clear();
     Memo1->appendPlainText(QStringLiteral("Printing"));
-    Memo1->appendPlainText(QLatin1String(kExplorerPrinterService));
-    Memo1->appendPlainText(QLatin1String(kExplorerPrinterWrite));
+    Memo1->appendPlainText(QLatin1String(kPrinterServiceUuid));
+    Memo1->appendPlainText(QLatin1String(kPrinterWriteUuid));
     // Each write takes the value as it is at the call, so the next label cannot overwrite it.
     for (const QString& label : labels) {
         characteristic->SetValueAsString(label, true);
