@@ -46,6 +46,9 @@ public:
     // Reads a reply as Get/Post returned it; a bad reply clears the success flag.
     GatewayReply Read(const std::string& text, int minValues);
 
+    // Time allowed for each whole request from now on; none by default.
+    void SetReplyLimitMs(std::optional<int> ms);
+
     bool Success() const { return success_; }
     void Fail() { success_ = false; }
     // Why the last failed request or read failed; for logs, not for the user.
