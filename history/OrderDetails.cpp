@@ -98,10 +98,10 @@ std::vector<int> OrderDetailsWidths(const StringTable& table) {
 void LoadDetailsRequest(DetailsRequest& request) {
     try {
         GatewayExchange exchange(request.server, kConnectLimitMs);
-        request.sJSON = exchange.Get(
-            QStringLiteral("detalii"),
-            {{QStringLiteral("DocId"), request.DocumentId}, {QStringLiteral("SiteId"), request.SiteId}},
-            true);
+        request.sJSON = exchange.Get(QStringLiteral("detalii"),
+                                     {{QStringLiteral("DocId"), request.DocumentId},
+                                      {QStringLiteral("SiteId"), request.SiteId}},
+                                     true);
         if (exchange.Success()) {
             request.reply = exchange.Read(request.sJSON, kOrderDetailsReplyValues);
             request.dim_json = request.reply.RowCount();

@@ -59,8 +59,8 @@ TEST(OrderDetailsRules, FrameIsChosenByItsCode) {
         const char* frameId;
         const char* shown; // nullptr: no selection
     } cases[] = {
-        {"5", "5.Rimless"}, {"11", "11.Pinfeel"}, {"1", "1.Shell"}, {"13", "13.Titan"},
-        {"NULL", nullptr},  {"null", nullptr},    {"Null", nullptr}, {"4", nullptr},
+        {"5", "5.Rimless"}, {"11", "11.Pinfeel"}, {"1", "1.Shell"},        {"13", "13.Titan"},
+        {"NULL", nullptr},  {"null", nullptr},    {"Null", nullptr},       {"4", nullptr},
         {"10", nullptr},    {"", nullptr},        {"11.Pinfeel", nullptr},
     };
     for (const Case& c : cases) {
@@ -73,23 +73,20 @@ TEST(OrderDetailsRules, FrameIsChosenByItsCode) {
 }
 
 TEST(OrderDetailsRules, ShopIsTheLastItemOfThatNameElseTheLastContainingIt) {
-    const QStringList items{"7.Optica Lux",  "17.Optica Luxor", "20.Vision Plus Brasov",
+    const QStringList items{"7.Optica Lux",   "17.Optica Luxor", "20.Vision Plus Brasov",
                             "21.Vision Plus", "30.Ochelari Noi", "31.Ochelari Noi",
                             "40.optica lux"};
     struct Case {
         const char* shop;
         int chosen;
     } cases[] = {
-        {"Optica Lux", 0},     // the exact name wins over the later "Optica Luxor"
-        {"Optica Luxor", 1},
-        {"Vision Plus", 3},    // exact, though contained in the earlier item too
-        {"Plus Bras", 2},      // contained only
-        {"Vision", 3},         // contained in two: the later
-        {"Ochelari Noi", 5},   // two items of one name: the later
-        {"optica lux", 6},     // letter case counts
-        {"OPTICA LUX", -1},
-        {"Optica Centrum", -1},
-        {"", -1},
+        {"Optica Lux", 0}, // the exact name wins over the later "Optica Luxor"
+        {"Optica Luxor", 1}, {"Vision Plus", 3}, // exact, though contained in the earlier item too
+        {"Plus Bras", 2},                        // contained only
+        {"Vision", 3},                           // contained in two: the later
+        {"Ochelari Noi", 5},                     // two items of one name: the later
+        {"optica lux", 6},                       // letter case counts
+        {"OPTICA LUX", -1},  {"Optica Centrum", -1}, {"", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShopChoice(items, c.shop), c.chosen) << c.shop;
@@ -121,15 +118,15 @@ TEST(OrderDetailsRules, FittingReplyWithNothingButBracketsAndBlanksMeansAdded) {
 }
 
 TEST(OrderDetailsRules, LinesCarryTheOrdersIdentifiersAndHiddenColumnsTheirHeaderWidth) {
-    const GatewayReply reply = GatewayReply::Read(
-        R"([["IT1","Lentila Progresiva 1.67 HMC","1.000","L","590"],)"
-        R"([9,"  Sph  ","12.500","R"]])",
-        kOrderDetailsReplyValues);
+    const GatewayReply reply =
+        GatewayReply::Read(R"([["IT1","Lentila Progresiva 1.67 HMC","1.000","L","590"],)"
+                           R"([9,"  Sph  ","12.500","R"]])",
+                           kOrderDetailsReplyValues);
     ASSERT_TRUE(reply.Ok());
     const StringTable table = OrderDetailsTable(reply, "40017", "2");
     ASSERT_EQ(table.RowCount(), 2);
-    EXPECT_EQ(table.Row(0), (std::vector<QString>{"Lentila Progresiva 1.67 HMC", "1.000", "L",
-                                                  "40017", "2"}));
+    EXPECT_EQ(table.Row(0),
+              (std::vector<QString>{"Lentila Progresiva 1.67 HMC", "1.000", "L", "40017", "2"}));
     EXPECT_EQ(table.Row(1), (std::vector<QString>{"  Sph  ", "12.500", "R", "40017", "2"}));
     EXPECT_EQ(OrderDetailsWidths(table), (std::vector<int>{12 * 27, 12 * 6, 12 * 5, 120, 72}));
     EXPECT_EQ(OrderDetailsWidths(StringTable(kOrderDetailsColumns, 1)),
@@ -141,8 +138,8 @@ TEST(OrderDetailsRules, TheFittingPostSendsFourFieldsInOrder) {
     request.DocId = "40017";
     request.SiteId = "2";
     request.FrameId = "11";
-    EXPECT_EQ(AddMontajFields(request), (GatewayParams{{"idPOST", "addmontaj"},
-                                                       {"DocId", "40017"},
-                                                       {"SiteId", "2"},
-                                                       {"FrameId", "11"}}));
+    EXPECT_EQ(
+        AddMontajFields(request),
+        (GatewayParams{
+            {"idPOST", "addmontaj"}, {"DocId", "40017"}, {"SiteId", "2"}, {"FrameId", "11"}}));
 }
