@@ -39,9 +39,6 @@ QString DetailsDocId;
 QString DetailsSiteId;
 
 namespace {
-// The reprint waits on the user-interface thread; a gateway that never answers must not
-// freeze the application for good.
-constexpr int kReprintReplyLimitMs = 30000;
 constexpr QSize kBottomButton(180, 80);
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
@@ -291,7 +288,7 @@ void TForm6::Button1Click() {
     AppState& app = App();
     app.PrintReplyStream.clear();
     GatewayExchange exchange(Form2->Edit5->text(), kConnectLimitMs);
-    exchange.SetReplyLimitMs(kReprintReplyLimitMs);
+    exchange.SetReplyLimitMs(kUiThreadReplyLimitMs);
     const std::string body = exchange.Post(PrintFields(DetailsDocId, DetailsSiteId));
     app.PrintReplyStream = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
     app.PrintDocId = DetailsDocId;

@@ -617,3 +617,23 @@ TEST_F(OrderDetailsFormTest, IesireSearchesWithTheCriteriaOnTheList) {
                       {"DocNo", "ZU"}}));
     EXPECT_GT(Form4->StringGrid1->RowCount(), 0);
 }
+
+TEST_F(OrderDetailsFormTest, DuringADownloadTheShopChoiceKeepsItsItems) {
+    ASSERT_NO_FATAL_FAILURE(Begin());
+    OpenQualifying();
+    const QStringList shops = ComboItems(Form6->ComboBox2);
+    ASSERT_FALSE(shops.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Leave());
+    gateway.SetReply("id=client", {.hold = true, .useOwnReply = true});
+    Form1->Button1Click();
+    ASSERT_TRUE(WaitHeld(1));
+    ASSERT_TRUE(App().ShopList.isEmpty());
+    const int row = RowOf(HasFitting);
+    ASSERT_GE(row, 0);
+    const SampleOrder other = *OrderAt(row);
+    ASSERT_NO_FATAL_FAILURE(Open(row));
+    EXPECT_EQ(ComboItems(Form6->ComboBox2), shops);
+    EXPECT_EQ(Form6->ComboBox2->currentText(), ShopItem(gateway.Data(), other));
+    gateway.ReleaseHeld();
+    ASSERT_TRUE(WaitForDownload());
+}
