@@ -637,3 +637,16 @@ TEST_F(OrderDetailsFormTest, DuringADownloadTheShopChoiceKeepsItsItems) {
     gateway.ReleaseHeld();
     ASSERT_TRUE(WaitForDownload());
 }
+
+TEST_F(OrderDetailsFormTest, ADetailsReplyWithStatus404IsReadLikeAnyReply) {
+    ASSERT_NO_FATAL_FAILURE(Begin());
+    gateway.SetReply("id=detalii", {.status = 404,
+                                    .body = R"([["IT1","Lentila A","1.000","L"],)"
+                                            R"(["IT2","Lentila B","1","R","extra"]])"});
+    OpenQualifying();
+    EXPECT_TRUE(OpenMessages().isEmpty());
+    ASSERT_EQ(Form6->StringGrid1->RowCount(), 2);
+    EXPECT_EQ(Form6->StringGrid1->Cells(kDetailName, 1), "Lentila B");
+    EXPECT_EQ(Form6->StringGrid1->Cells(kDetailQuantity, 1), "1");
+    EXPECT_TRUE(Form6->Button2->isVisible());
+}
