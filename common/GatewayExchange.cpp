@@ -98,6 +98,10 @@ GatewayExchange::GatewayExchange(QString server, std::optional<int> connectLimit
 
 GatewayExchange::~GatewayExchange() = default;
 
+void GatewayExchange::SetReplyLimitMs(std::optional<int> ms) {
+    client_->SetReplyLimitMs(ms);
+}
+
 std::string GatewayExchange::Get(const QString& operation, const GatewayParams& params,
                                  bool tolerate404) {
     try {

@@ -80,15 +80,6 @@ bool InFlight(const std::shared_ptr<const OrderListRequest>& request) {
     return request && !request->applied;
 }
 
-QStringList ComboItems(const QComboBox* combo) {
-    if (const auto* model = qobject_cast<const QStringListModel*>(combo->model()))
-        return model->stringList();
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items.append(combo->itemText(i));
-    return items;
-}
-
 QString AgentId() {
     return Form2->Edit4->text();
 }
@@ -385,12 +376,6 @@ void TForm4::StringGrid1DrawColumnCell(QPainter* painter, const QRect& cellRect,
     if (StringGrid1->Cells(kColPrinted, row) == QLatin1String("1"))
         FillRowOverlay(painter, cellRect, col, *StringGrid1, PrintedRowColour);
     PaintOddRowBand(painter, cellRect, col, row, *StringGrid1);
-}
-
-// Opening an order's details comes with the details form.
-void TForm4::StringGrid1CellClick(int col, int row) {
-    Q_UNUSED(col);
-    Q_UNUSED(row);
 }
 
 void TForm4::Timer1Timer() {

@@ -21,6 +21,7 @@ class QPushButton;
 class QTimer;
 class StringGrid;
 class StringTable;
+struct DetailsRequest;
 struct OrderListRequest;
 
 // The criteria of the last search as they were sent, "null" for each one not given; kept for the
@@ -98,6 +99,13 @@ public:
     QStringList SplitString(const QString& aSeparator, const QString& aString, int aMax);
     // Disables the refresh; a tick that waits for a request in flight is dropped with it.
     void StopRefresh();
+
+    // Opening an order's details (OrderDetailsOpening.cpp); randGrid, the tapped row, is not used.
+    void LoadDetailsForm(const QString& DocumentId, const QString& SiteId, int randGrid,
+                         const QString& montaj, const QString& facturat);
+    void LoadDetailsApply(const DetailsRequest& request);
+    // The list, its criteria and "Iesire" usable again once the details are left.
+    void EnableList();
 
 protected:
     void FormCreate() override;

@@ -18,10 +18,6 @@
 
 namespace {
 
-// The printed mark waits on the user-interface thread; a gateway that takes the request and
-// never answers must not freeze the application for good.
-constexpr int kPrintedMarkReplyLimitMs = 30000;
-
 // One write per label, back to back. False when a write cannot be started: the ticket then
 // did not come out, and the rest of it must not be sent to a printer that may come back.
 bool WriteLabels(const std::vector<QByteArray>& labels) {
@@ -45,7 +41,7 @@ bool WriteLabels(const std::vector<QByteArray>& labels) {
 
 void SendPrintedMark(const QString& docId, const QString& siteId) {
     HttpClient client;
-    client.SetReplyLimitMs(kPrintedMarkReplyLimitMs);
+    client.SetReplyLimitMs(kUiThreadReplyLimitMs);
     const HttpResult result = client.Get(
         QueryAddress(Form2->Edit5->text(), "printat", {{"DocId", docId}, {"SiteId", siteId}}));
     if (!result.ok) {

@@ -1,5 +1,6 @@
 #include "Unit3.h"
 
+#include "FrameTypes.h"
 #include "OrderChecks.h"
 #include "OrderDocument.h"
 #include "OrderLineRules.h"
@@ -48,9 +49,6 @@ QString PickedItemId;
 QString PickedProductIndex;
 
 namespace {
-const QStringList FrameTypes{"1.Shell",    "2.Metal",       "3.Combi",  "5.Rimless",
-                             "6.Nylor",    "7.SPX",         "8.Kevlar", "9.Optyl",
-                             "11.Pinfeel", "12.Pin-change", "13.Titan"};
 const QStringList PickListHeaders{"IDAdrticol", "Denumire", "Stoc", "IDXProdus", "Side"};
 const QStringList ScanGridHeaders{"IDAdrticol", "Denumire", "Cant", "St/Dr", "IDXProdus", "Stoc"};
 const QString Digits = QStringLiteral("0123456789");
@@ -562,12 +560,6 @@ void TForm3::DeleteRow(int ARowIndex, StringGrid* AGrid) {
 
 namespace {
 constexpr int kResultPanelHeight = 105;
-
-// The result panel grows and shrinks about its centre, so it stays centred in the form.
-void SetWidthAboutCentre(QWidget* panel, int width) {
-    panel->setGeometry(panel->x() + (panel->width() - width) / 2, panel->y(), width,
-                       panel->height());
-}
 } // namespace
 
 void TForm3::Button4Click() {

@@ -32,3 +32,17 @@ void SetComboItems(QComboBox* combo, const QStringList& items) {
     }
     combo->setCurrentIndex(-1);
 }
+
+QStringList ComboItems(const QComboBox* combo) {
+    if (const auto* model = qobject_cast<const QStringListModel*>(combo->model()))
+        return model->stringList();
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.append(combo->itemText(i));
+    return items;
+}
+
+void SetWidthAboutCentre(QWidget* panel, int width) {
+    panel->setGeometry(panel->x() + (panel->width() - width) / 2, panel->y(), width,
+                       panel->height());
+}

@@ -16,3 +16,8 @@ QComboBox* ItemCombo(const char* name, QWidget* parent);
 // Qt selects the first item of a filled empty combo and says so; here code fills and nothing is
 // selected, and no change handler runs.
 void SetComboItems(QComboBox* combo, const QStringList& items);
+// The items of a combo, as SetComboItems gave them.
+QStringList ComboItems(const QComboBox* combo);
+
+// Gives a floating panel a new width about its centre, so a centred panel stays centred.
+void SetWidthAboutCentre(QWidget* panel, int width);

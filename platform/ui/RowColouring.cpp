@@ -5,9 +5,9 @@
 #include <algorithm>
 
 void FillRowOverlay(QPainter* painter, const QRect& cellRect, int col, const StringGrid& grid,
-                    const QColor& colour) {
+                    const QColor& colour, int widenCol) {
     QRect band = cellRect;
-    if (col + 1 == grid.ColCount())
+    if (col == (widenCol < 0 ? grid.ColCount() - 1 : widenCol))
         band.setRight(std::max(band.right(), grid.window()->width()));
     painter->save();
     painter->setOpacity(0.5);
@@ -16,9 +16,9 @@ void FillRowOverlay(QPainter* painter, const QRect& cellRect, int col, const Str
 }
 
 void PaintOddRowBand(QPainter* painter, const QRect& cellRect, int col, int row,
-                     const StringGrid& grid) {
+                     const StringGrid& grid, int widenCol) {
     if (row % 2 == 1)
-        FillRowOverlay(painter, cellRect, col, grid, OddRowColour);
+        FillRowOverlay(painter, cellRect, col, grid, OddRowColour, widenCol);
 }
 
 StringGrid::CellPainter OddRowBandPainter(const StringGrid* grid) {

@@ -94,6 +94,20 @@ TEST_F(StalledReply, ASlowReplyThatKeepsArrivingCompletes) {
     EXPECT_EQ(result.body, body);
 }
 
+TEST_F(StalledReply, AnExchangesReplyLimitEndsEvenAReplyThatKeepsArriving) {
+    gateway.SetReply("idPOST=print", {.body = R"([["ab"]])", .trickle = 200ms});
+    QString error;
+    bool success = true;
+    ASSERT_TRUE(Finished(
+        [](GatewayExchange& e) {
+            e.SetReplyLimitMs(300);
+            e.Post({{"idPOST", "print"}, {"DocId", "7"}, {"SiteId", "2"}});
+        },
+        &error, &success));
+    EXPECT_FALSE(success);
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST_F(StalledReply, AReplyOverTheSizeLimitFails) {
     HttpClient::SetReplySizeLimit(100);
     const struct {

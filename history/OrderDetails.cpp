@@ -1,0 +1,141 @@
+#include "OrderDetails.h"
+
+#include "common/CodedItem.h"
+#include "common/ColumnWidth.h"
+#include "common/GatewayExchange.h"
+#include "common/TextTrim.h"
+#include "platform/http/HttpClient.h"
+
+#include <algorithm>
+
+const QStringList& OrderDetailsHeaders() {
+    static const QStringList headers{"Nume Lentila", "Cant", "St/Dr", "DocumentId", "SiteId"};
+    return headers;
+}
+
+int ShopChoice(const QStringList& items, const QString& shopName) {
+    if (shopName.isEmpty())
+        return -1;
+    // By containing alone "Optica Lux" would show a later "17.Optica Luxor".
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        if (CodedItemName(items[i]) == shopName)
+            return static_cast<int>(i);
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        if (items[i].contains(shopName))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int FrameChoice(const QStringList& items, const QString& frameId) {
+    if (frameId.toUpper() == QLatin1String("NULL"))
+        return -1;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (CodedItemCode(items[i]) == frameId)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<int32_t> QuantityWholePart(const QString& quantity) {
+    const qsizetype dot = quantity.indexOf(QLatin1Char('.'));
+    const QStringView whole = QStringView(quantity).left(dot < 0 ? quantity.size() : dot);
+    // Digits with an optional sign only: no blanks, no hexadecimal, no digits of other scripts.
+    const QStringView digits =
+        whole.startsWith(u'-') || whole.startsWith(u'+') ? whole.sliced(1) : whole;
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const int value = whole.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool OffersMontaj(const QString& montaj, const QString& facturat, const QStringList& quantities) {
+    if (montaj.toUpper() != QLatin1String("NU") || facturat != QLatin1String("1") ||
+        quantities.size() != 2)
+        return false;
+    int64_t sum = 0;
+    for (const QString& quantity : quantities) {
+        const std::optional<int32_t> whole = QuantityWholePart(quantity);
+        if (!whole)
+            return false;
+        sum += *whole;
+    }
+    return sum == 2;
+}
+
+bool MontajAdded(const std::string& reply) {
+    QString text = QString::fromUtf8(reply.data(), static_cast<qsizetype>(reply.size()));
+    text.remove(QLatin1Char('['));
+    text.remove(QLatin1Char(']'));
+    return TrimBlanksAndControls(text).isEmpty();
+}
+
+StringTable OrderDetailsTable(const GatewayReply& reply, const QString& docId,
+                              const QString& siteId) {
+    StringTable table(kOrderDetailsColumns, 0);
+    table.Reserve(reply.RowCount());
+    for (int row = 0; row < reply.RowCount(); ++row)
+        table.AppendRow(
+            {reply.Value(row, 1), reply.Value(row, 2), reply.Value(row, 3), docId, siteId});
+    return table;
+}
+
+std::vector<int> OrderDetailsWidths(const StringTable& table) {
+    const QStringList& headers = OrderDetailsHeaders();
+    std::vector<int> widths(kOrderDetailsColumns);
+    for (int col = 0; col < kOrderDetailsColumns; ++col) {
+        int longest = 0;
+        if (col < kDetailDocumentId)
+            for (int row = 0; row < table.RowCount(); ++row)
+                longest = std::max(longest, TrimmedLength(table.Cell(col, row)));
+        widths[col] = ColumnWidthFor(longest, headers[col]);
+    }
+    return widths;
+}
+
+void LoadDetailsRequest(DetailsRequest& request) {
+    try {
+        GatewayExchange exchange(request.server, kConnectLimitMs);
+        request.sJSON = exchange.Get(QStringLiteral("detalii"),
+                                     {{QStringLiteral("DocId"), request.DocumentId},
+                                      {QStringLiteral("SiteId"), request.SiteId}},
+                                     true);
+        if (exchange.Success()) {
+            request.reply = exchange.Read(request.sJSON, kOrderDetailsReplyValues);
+            request.dim_json = request.reply.RowCount();
+        }
+        request.rulat = exchange.Success();
+    } catch (...) {
+        request.rulat = false;
+    }
+    if (!request.rulat)
+        request.dim_json = 0;
+}
+
+GatewayParams AddMontajFields(const MontajRequest& request) {
+    return {{"idPOST", "addmontaj"},
+            {"DocId", request.DocId},
+            {"SiteId", request.SiteId},
+            {"FrameId", request.FrameId}};
+}
+
+void AddMontajRequest(MontajRequest& request) {
+    try {
+        // Not through the exchange's Post: an empty body, its failure, is an addition here.
+        HttpClient client;
+        client.SetConnectLimitMs(kConnectLimitMs);
+        HttpResult result =
+            client.Post(PostAddress(request.server), FormEncode(AddMontajFields(request)));
+        if (!result.ok) {
+            request.rulatHTTP = false;
+            return;
+        }
+        request.sJSON = std::move(result.body);
+        request.rulat = MontajAdded(request.sJSON);
+        request.s_label10 = QString::fromUtf8(request.rulat ? kMontajAdded : kMontajRefused);
+    } catch (...) {
+        request.rulatHTTP = false;
+    }
+}
