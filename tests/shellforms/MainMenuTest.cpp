@@ -120,7 +120,7 @@ TEST_F(MainMenuTest, SuccessfulDownloadEnablesTheMenuAndSearchesThePrinter) {
     EXPECT_EQ(Form1->ProgressBar1->value(), 90);
     Form1->Timer1Timer();
     EXPECT_EQ(Form1->ProgressBar1->value(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->ProgressBar1->value() == 10; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->ProgressBar1->value() == 10; }, ScaledMs(2000)));
     EXPECT_EQ(Form1->Timer1->interval(), 250);
 
     gateway.ReleaseHeld();
@@ -246,7 +246,7 @@ TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaits) {
     ASSERT_TRUE(WaitForDownload());
     gateway.SetReply("id=produs", CannedReply{.hold = true, .useOwnReply = true});
     Form1->Button1->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(5000)));
     Form1->Button1->click();
     App().RunStartupOnShow = true;
     Form4->Show();
@@ -254,7 +254,7 @@ TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaits) {
     EXPECT_TRUE(App().RunStartupOnShow); // waits for the download under way
     gateway.ClearReplies();
     gateway.ReleaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !App().RunStartupOnShow; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !App().RunStartupOnShow; }, ScaledMs(5000)));
     ASSERT_TRUE(WaitForDownload());
     EXPECT_EQ(gateway.RequestsFor("id=client").size(), 3u);
     EXPECT_TRUE(Form3->IsShown());

@@ -40,7 +40,7 @@ void AppFixture::StartApplication() {
 }
 
 bool AppFixture::WaitForDownload(int timeoutMs) {
-    return QTest::qWaitFor([] { return Form1 && !Form1->DownloadRunning(); }, timeoutMs);
+    return QTest::qWaitFor([] { return Form1 && !Form1->DownloadRunning(); }, ScaledMs(timeoutMs));
 }
 
 void AppFixture::TearDownApplication() {

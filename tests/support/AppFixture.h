@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TempHome.h"
+#include "TestTime.h"
 
 #include "tools/devgateway/DevGateway.h"
 
@@ -27,7 +28,7 @@ protected:
 
     // Writes the settings file, creates the forms and shows the main menu.
     void StartApplication();
-    // Waits until the reference download under way has applied its result.
+    // Waits until the reference download under way has applied its result; the limit is scaled.
     bool WaitForDownload(int timeoutMs = 10000);
     void TearDownApplication();
 
