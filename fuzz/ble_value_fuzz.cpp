@@ -43,9 +43,13 @@ void CheckText(Characteristic& c, int offset, bool isUtf8) {
             FuzzCheck(text.toUtf8() == bytes, "UTF-8 text round trip");
         } else {
             FuzzCheck(text.size() * 2 <= bytes.size(), "UTF-16 text longer than its bytes");
+            // Written back, the text reads the same, but for a final zero, which reads as a
+            // terminator.
             reencoded = true;
             c.SetValueAsString(text, false);
-            FuzzCheck(c.GetValueAsString(0, false) == text, "UTF-16 text round trip");
+            const QString again = c.GetValueAsString(0, false);
+            FuzzCheck(again == (text.endsWith(QChar(u'\0')) ? text.chopped(1) : text),
+                      "UTF-16 text round trip");
         }
     } catch (const BluetoothLEError&) {
         FuzzCheck(!reencoded, "re-encoded UTF-16 text did not read back");

@@ -72,7 +72,9 @@ TEST_F(Replies, ValuesHaveTheKindsTheFormsRead) {
     const auto stock = Get("id=stoc&UserId=101");
     ASSERT_TRUE(stock);
     EXPECT_TRUE(std::regex_search(stock->body, std::regex(R"("Depozit Central",\d+\.000\])")));
-    for (const auto& row : ReadRows(stock->body).value())
+    // Held by name: a range-for over value() of a temporary would read freed rows.
+    const Rows stockRows = ReadRows(stock->body).value();
+    for (const auto& row : stockRows)
         EXPECT_NE(row[5], "0.000") << row[2];
 
     const Rows orders = GetRows("id=view&UserId=101&StartDate=" + Today() + "&EndDate=" + Today());
