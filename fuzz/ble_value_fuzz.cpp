@@ -12,8 +12,9 @@ namespace {
 
 using Characteristic = BluetoothGattCharacteristic;
 
-template <class T> void CheckNumber(Characteristic& c, T (Characteristic::*get)(int) const,
-                                    void (Characteristic::*set)(T, int), int offset) {
+template <class T>
+void CheckNumber(Characteristic& c, T (Characteristic::*get)(int) const,
+                 void (Characteristic::*set)(T, int), int offset) {
     const QByteArray before = c.GetValue();
     const bool fits = offset >= 0 && offset + qsizetype(sizeof(T)) <= before.size();
     try {

@@ -1,7 +1,7 @@
 #include "common/GatewayExchange.h"
 #include "platform/http/HttpClient.h"
-#include "tools/devgateway/DevGateway.h"
 #include "support/TestTime.h"
+#include "tools/devgateway/DevGateway.h"
 
 #include <QTest>
 

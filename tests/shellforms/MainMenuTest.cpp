@@ -120,7 +120,8 @@ TEST_F(MainMenuTest, SuccessfulDownloadEnablesTheMenuAndSearchesThePrinter) {
     EXPECT_EQ(Form1->ProgressBar1->value(), 90);
     Form1->Timer1Timer();
     EXPECT_EQ(Form1->ProgressBar1->value(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->ProgressBar1->value() == 10; }, ScaledMs(2000)));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Form1->ProgressBar1->value() == 10; }, ScaledMs(2000)));
     EXPECT_EQ(Form1->Timer1->interval(), 250);
 
     gateway.ReleaseHeld();
