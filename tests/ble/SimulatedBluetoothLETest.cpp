@@ -5,6 +5,7 @@
 #include "platform/ble/BluetoothLEError.h"
 #include "platform/ble/SimulatedBackend.h"
 #include "platform/ble/SimulatedDevices.h"
+#include "support/TestTime.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -38,7 +39,7 @@ protected:
     QList<BluetoothLEDevice*> Discover(BluetoothLE& component) {
         QSignalSpy end(&component, &BluetoothLE::OnEndDiscoverDevices);
         component.DiscoverDevices(4000);
-        EXPECT_TRUE(end.wait(2000));
+        EXPECT_TRUE(end.wait(ScaledMs(2000)));
         return component.DiscoveredDevices();
     }
 
@@ -47,7 +48,7 @@ protected:
             if (device->Identifier() == identifier) {
                 QSignalSpy end(&component, &BluetoothLE::OnEndDiscoverServices);
                 device->DiscoverServices();
-                EXPECT_TRUE(end.wait(2000));
+                EXPECT_TRUE(end.wait(ScaledMs(2000)));
                 return device;
             }
         ADD_FAILURE() << "not found: " << identifier.toStdString();
@@ -66,7 +67,7 @@ TEST_F(SimulatedBle, DiscoveryEndsWithTheDevicesInDiscoveryOrder) {
     ble.DiscoverDevices(4000);
     EXPECT_TRUE(ble.IsDiscovering());
     EXPECT_TRUE(ble.DiscoveredDevices().isEmpty()) << "the list changes only at the end";
-    ASSERT_TRUE(end.wait(2000));
+    ASSERT_TRUE(end.wait(ScaledMs(2000)));
     const auto devices = end.at(0).at(0).value<QList<BluetoothLEDevice*>>();
     EXPECT_EQ(Names(devices), QStringList({"DEMO-PRINTER", "DEMO-SCANNER", "DEMO-BEACON"}));
     EXPECT_EQ(ble.DiscoveredDevices(), devices);
@@ -94,7 +95,7 @@ TEST_F(SimulatedBle, ADiscoveryAskedForWhileOneRunsJoinsIt) {
     QSignalSpy end(&ble, &BluetoothLE::OnEndDiscoverDevices);
     ble.DiscoverDevices(100);
     ble.DiscoverDevices(30000);
-    ASSERT_TRUE(end.wait(5000)) << "the second request restarted the discovery";
+    ASSERT_TRUE(end.wait(ScaledMs(5000))) << "the second request restarted the discovery";
     EXPECT_EQ(end.count(), 1);
     EXPECT_EQ(world->DiscoveriesStarted(), 1);
     EXPECT_EQ(end.at(0).at(0).value<QList<BluetoothLEDevice*>>().size(), 3);
@@ -109,7 +110,7 @@ TEST_F(SimulatedBle, AHandlerCanStartTheNextDiscovery) {
             ble.DiscoverDevices(4000);
     });
     ble.DiscoverDevices(4000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, ScaledMs(2000)));
     EXPECT_EQ(world->DiscoveriesStarted(), 2);
 }
 
@@ -175,7 +176,7 @@ TEST_F(SimulatedBle, ServiceDiscoveryListsTheDeviceServicesWithTheirCharacterist
     QSignalSpy end(&ble, &BluetoothLE::OnEndDiscoverServices);
     beacon->DiscoverServices();
     beacon->DiscoverServices(); // joins the first
-    ASSERT_TRUE(end.wait(2000));
+    ASSERT_TRUE(end.wait(ScaledMs(2000)));
     EXPECT_FALSE(end.wait(QuietMs));
     ASSERT_EQ(end.count(), 1);
     EXPECT_EQ(end.at(0).at(0).value<BluetoothLEDevice*>(), beacon);
@@ -200,7 +201,7 @@ TEST_F(SimulatedBle, ServiceDiscoveryListsTheDeviceServicesWithTheirCharacterist
 
     // A second discovery reports the same objects, so stored pointers stay good.
     ble.DiscoverServices(beacon);
-    ASSERT_TRUE(end.wait(2000));
+    ASSERT_TRUE(end.wait(ScaledMs(2000)));
     EXPECT_EQ(beacon->Services(), services);
     EXPECT_EQ(beacon->Services()[0]->Characteristics()[0], level);
 }
@@ -230,7 +231,7 @@ TEST_F(SimulatedBle, AServiceRequestToADeviceOutOfRangeEndsWithNoServices) {
     QSignalSpy end(&ble, &BluetoothLE::OnEndDiscoverServices);
     QSignalSpy error(&ble, &BluetoothLE::OnError);
     ble.DiscoverServices(devices[1]);
-    ASSERT_TRUE(end.wait(2000));
+    ASSERT_TRUE(end.wait(ScaledMs(2000)));
     EXPECT_EQ(end.at(0).at(0).value<BluetoothLEDevice*>(), devices[1]);
     EXPECT_TRUE(end.at(0).at(1).value<QList<BluetoothGattService*>>().isEmpty());
     EXPECT_EQ(error.count(), 1);
@@ -255,7 +256,7 @@ TEST_F(SimulatedBle, EveryWriteReachesThePrinterInOrder) {
     EXPECT_EQ(paper->Writes(), QList<QByteArray>({header.toUtf8(), items.toUtf8()}));
     EXPECT_EQ(paper->WrittenBytes(), (header + items).toUtf8());
     EXPECT_EQ(written.count(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmed.count() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmed.count() == 2; }, ScaledMs(2000)));
     EXPECT_EQ(confirmed.at(0).at(0).value<BluetoothGattCharacteristic*>(), write);
     EXPECT_EQ(confirmed.at(0).at(1).toInt(), 0);
 }
@@ -306,13 +307,13 @@ TEST_F(SimulatedBle, ScannedCodesArriveOnlyWhileSubscribed) {
 
     scanner->SetCharacteristicNotification(code, true);
     world->DemoScanner()->Notify("abc123\r\n");
-    ASSERT_TRUE(read.wait(2000));
+    ASSERT_TRUE(read.wait(ScaledMs(2000)));
     EXPECT_EQ(read.at(0).at(0).value<BluetoothGattCharacteristic*>(), code);
     EXPECT_EQ(read.at(0).at(1).toInt(), 0);
     EXPECT_EQ(code->GetValueAsString(0, true), "abc123\r\n");
 
     world->DemoScanner()->NotifyValue("bad", 5);
-    ASSERT_TRUE(read.wait(2000));
+    ASSERT_TRUE(read.wait(ScaledMs(2000)));
     EXPECT_EQ(read.at(1).at(1).toInt(), 5);
     EXPECT_EQ(code->GetValueAsString(), "abc123\r\n") << "a failed read keeps the stored value";
 
@@ -332,7 +333,7 @@ TEST_F(SimulatedBle, ADisconnectIsReportedAndEndsTheSubscription) {
     QSignalSpy read(&ble, &BluetoothLE::OnCharacteristicRead);
 
     world->Find(SimulatedDevices::DemoScannerIdentifier)->Disconnect();
-    ASSERT_TRUE(gone.wait(2000));
+    ASSERT_TRUE(gone.wait(ScaledMs(2000)));
     EXPECT_EQ(gone.at(0).at(0).value<BluetoothLEDevice*>(), scanner);
     world->DemoScanner()->Notify("lost");
     EXPECT_FALSE(read.wait(QuietMs));
@@ -341,11 +342,11 @@ TEST_F(SimulatedBle, ADisconnectIsReportedAndEndsTheSubscription) {
     const int searches = world->DiscoveriesStarted();
     QSignalSpy services(&ble, &BluetoothLE::OnEndDiscoverServices);
     scanner->DiscoverServices();
-    ASSERT_TRUE(services.wait(2000));
+    ASSERT_TRUE(services.wait(ScaledMs(2000)));
     EXPECT_EQ(scanner->GetService(ScannerService)->GetCharacteristic(ScannerNotify), code);
     scanner->SetCharacteristicNotification(code, true);
     world->DemoScanner()->Notify("back");
-    ASSERT_TRUE(read.wait(2000));
+    ASSERT_TRUE(read.wait(ScaledMs(2000)));
     EXPECT_EQ(code->GetValueAsString(), "back");
     EXPECT_EQ(world->DiscoveriesStarted(), searches);
     EXPECT_EQ(gone.count(), 1);
@@ -361,7 +362,7 @@ TEST_F(SimulatedBle, AReadStoresTheDeviceValue) {
     QSignalSpy read(&ble, &BluetoothLE::OnCharacteristicRead);
     beacon->ReadCharacteristic(level);
     EXPECT_EQ(level->GetValueAsUInt8(), 100) << "the value changes when the answer comes";
-    ASSERT_TRUE(read.wait(2000));
+    ASSERT_TRUE(read.wait(ScaledMs(2000)));
     EXPECT_EQ(read.at(0).at(0).value<BluetoothGattCharacteristic*>(), level);
     EXPECT_EQ(level->GetValueAsUInt8(), 42);
 }

@@ -72,6 +72,7 @@ TEST_F(Replies, ValuesHaveTheKindsTheFormsRead) {
     const auto stock = Get("id=stoc&UserId=101");
     ASSERT_TRUE(stock);
     EXPECT_TRUE(std::regex_search(stock->body, std::regex(R"("Depozit Central",\d+\.000\])")));
+    // Held by name: a range-for over value() of a temporary would read freed rows.
     const Rows stockRows = ReadRows(stock->body).value();
     EXPECT_FALSE(stockRows.empty());
     for (const auto& row : stockRows)

@@ -1,5 +1,6 @@
 #include "common/GatewayExchange.h"
 #include "platform/http/HttpClient.h"
+#include "support/TestTime.h"
 #include "tools/devgateway/DevGateway.h"
 
 #include <QTest>
@@ -167,10 +168,10 @@ TEST_F(GatewayServer, AHeldReplyArrivesOnceReleased) {
         GatewayExchange exchange(server);
         return exchange.Get("view", {{"UserId", "1"}}, true);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(10000)));
     EXPECT_FALSE(Ready(text));
     gateway.ReleaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Ready(text); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ready(text); }, ScaledMs(10000)));
     EXPECT_EQ(text.get(), R"([["5"]])");
 }
 

@@ -137,7 +137,8 @@ TEST_F(MainMenuTest, SuccessfulDownloadEnablesTheMenuAndSearchesThePrinter) {
     EXPECT_EQ(Form1->ProgressBar1->value(), 90);
     Form1->Timer1Timer();
     EXPECT_EQ(Form1->ProgressBar1->value(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->ProgressBar1->value() == 10; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Form1->ProgressBar1->value() == 10; }, ScaledMs(2000)));
     EXPECT_EQ(Form1->Timer1->interval(), 250);
 
     gateway.ReleaseHeld();
@@ -265,7 +266,7 @@ TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaitsForTh
     ASSERT_TRUE(WaitForDownload());
     gateway.SetReply("id=produs", CannedReply{.hold = true, .useOwnReply = true});
     Form1->Button1->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(5000)));
     Form1->Button1->click();
     App().RunStartupOnShow = true;
     Form4->Show();

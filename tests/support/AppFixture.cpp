@@ -47,7 +47,7 @@ void AppFixture::StartApplication() {
 }
 
 bool AppFixture::WaitForDownload(int timeoutMs) {
-    return QTest::qWaitFor([] { return Form1 && !Form1->DownloadRunning(); }, timeoutMs);
+    return QTest::qWaitFor([] { return Form1 && !Form1->DownloadRunning(); }, ScaledMs(timeoutMs));
 }
 
 bool AppFixture::WaitForStartup() {

@@ -2,6 +2,7 @@
 
 #include "QStringPrint.h"
 #include "TempHome.h"
+#include "TestTime.h"
 
 #include "tools/devgateway/DevGateway.h"
 
@@ -32,7 +33,7 @@ protected:
 
     // Writes the settings file, creates the forms and shows the main menu.
     void StartApplication();
-    // Waits until the reference download under way has applied its result.
+    // Waits until the reference download under way has applied its result; the limit is scaled.
     bool WaitForDownload(int timeoutMs = 10000);
     // Waits for the start-up download and the printer search after it, then closes the
     // search's report that no printer is set.

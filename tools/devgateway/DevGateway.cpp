@@ -1,5 +1,6 @@
 #include "DevGateway.h"
 
+#include "FormDecoding.h"
 #include "JsonRows.h"
 #include "OrderDocumentReader.h"
 
@@ -24,29 +25,7 @@ constexpr char kPostPath[] = "/test_json/test_post_procMSSQL.php";
 constexpr char kKeyedCodePath[] = "/test_json/json_tst.php";
 constexpr char kJson[] = "application/json; charset=utf-8";
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-// Splits "a=1&b=2" into decoded pairs, in order; "+" is a blank, as PHP reads both the query
-// string and a form body.
-Pairs DecodePairs(std::string_view s) {
-    Pairs out;
-    size_t start = 0;
-    while (start <= s.size()) {
-        size_t end = s.find('&', start);
-        if (end == std::string_view::npos)
-            end = s.size();
-        const std::string_view part = s.substr(start, end - start);
-        if (!part.empty()) {
-            const size_t eq = part.find('=');
-            const std::string name(part.substr(0, eq));
-            const std::string value(eq == std::string_view::npos ? "" : part.substr(eq + 1));
-            out.emplace_back(httplib::detail::decode_url(name, true),
-                             httplib::detail::decode_url(value, true));
-        }
-        start = end + 1;
-    }
-    return out;
-}
+using Pairs = DecodedPairs;
 
 // The value of the last field of that name (PHP keeps the last one), if any.
 std::optional<std::string> Find(const Pairs& pairs, std::string_view name) {
