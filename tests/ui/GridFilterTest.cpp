@@ -19,6 +19,13 @@ StringTable Catalogue() {
     return table;
 }
 
+QString FoldAsciiOnly(QString text) {
+    for (QChar& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return text;
+}
+
 std::vector<int> RowNumbers(const StringTable& table) {
     std::vector<int> rows;
     for (int row = 0; row < table.RowCount(); ++row)
@@ -110,12 +117,7 @@ TEST(GridFilter, MissingTableChangesNothing) {
 // Long cells take the eight-at-a-time scan; a match must be found at every offset, across the
 // block edges and in the tail, and neither a near miss nor text past the cell's end may count.
 TEST(GridFilter, FindsTermsAtEveryOffsetOfLongCells) {
-    auto fold = [](QString text) {
-        for (QChar& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = QChar(c.unicode() + 32);
-    return text;
-    };
+    const auto fold = FoldAsciiOnly;
     const QString filler = QString::fromUtf8("xȘy-ș 0").repeated(8);
     for (const char* raw : {"Ab", "aB3", "SPH -2", "Lentila organica 1.67", "ȘiReT"}) {
         const QString term = QString::fromUtf8(raw);
@@ -141,13 +143,6 @@ TEST(GridFilter, FindsTermsAtEveryOffsetOfLongCells) {
 }
 
 namespace {
-QString FoldAsciiOnly(QString text) {
-    for (QChar& c : text)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return text;
-}
-
 // The plain rule: a row is kept when any one of its cells contains the term.
 std::vector<int> RowsByCells(const StringTable& table, const QString& term) {
     const QString folded = FoldAsciiOnly(term);
