@@ -44,8 +44,8 @@ inline Lanes FoldedLanes(const char16_t* at) {
     return units + (upper & Splat(0x20));
 }
 
-// True when the whole term matches at a start from at up to lastVectorStart; otherwise leaves at
-// where the scalar scan goes on.
+// True when the whole term matches at a start from at up to lastVectorStart, leaving at on it;
+// otherwise leaves at where the scalar scan goes on.
 inline bool VectorScan(const char16_t*& at, const char16_t* lastVectorStart, const char16_t* term,
                        qsizetype termLength) {
     const Lanes first = Splat(term[0]);
@@ -57,8 +57,10 @@ inline bool VectorScan(const char16_t*& at, const char16_t* lastVectorStart, con
         if ((halves[0] | halves[1]) == 0)
             continue;
         for (qsizetype lane = 0; lane < LaneCount; ++lane)
-            if (hits[lane] && RestMatches(at + lane, term, termLength))
+            if (hits[lane] && RestMatches(at + lane, term, termLength)) {
+                at += lane;
                 return true;
+            }
     }
     return false;
 }
@@ -82,26 +84,31 @@ FoldedSearchTerm::FoldedSearchTerm(const QString& term) : folded_(term) {
 }
 
 bool FoldedSearchTerm::FoundIn(QStringView text) const {
+    return Find(text) >= 0;
+}
+
+qsizetype FoldedSearchTerm::Find(QStringView text) const {
     const qsizetype termLength = folded_.size();
     if (termLength == 0)
-        return true;
+        return 0;
     if (text.size() < termLength)
-        return false;
+        return -1;
     const char16_t* term = QStringView(folded_).utf16();
-    const char16_t* at = text.utf16();
+    const char16_t* const begin = text.utf16();
+    const char16_t* at = begin;
     const char16_t* const lastStart = at + (text.size() - termLength);
 #if defined(__GNUC__)
     // Each vector step reads the units of LaneCount starts plus one.
     if (termLength >= 2 && text.size() >= LaneCount + termLength - 1) {
         if (VectorScan(at, lastStart - (LaneCount - 1), term, termLength))
-            return true;
+            return at - begin;
     }
 #endif
     const char16_t first = term[0];
     for (; at <= lastStart; ++at)
         if (FoldAscii(*at) == first && RestMatches(at, term, termLength))
-            return true;
-    return false;
+            return at - begin;
+    return -1;
 }
 
 bool FoldedSearchTerm::BeginsWith(QStringView text) const {
@@ -115,6 +122,49 @@ bool FoldedSearchTerm::BeginsWith(QStringView text) const {
     return FoldAscii(*at) == term[0] && RestMatches(at, term, termLength);
 }
 
+FoldedRows::FoldedRows(const StringTable& table) {
+    const int rowCount = table.RowCount();
+    qsizetype length = 0;
+    for (int row = 0; row < rowCount; ++row)
+        for (const QString& cell : table.Row(row))
+            length += cell.size() + 1;
+    text_.resize(length);
+    char16_t* out = reinterpret_cast<char16_t*>(text_.data());
+    rowStarts_.reserve(size_t(rowCount) + 1);
+    qsizetype at = 0;
+    for (int row = 0; row < rowCount; ++row) {
+        rowStarts_.push_back(at);
+        for (const QString& cell : table.Row(row)) {
+            for (const QChar c : cell)
+                out[at++] = FoldAscii(c.unicode());
+            out[at++] = Separator;
+        }
+    }
+    rowStarts_.push_back(at);
+}
+
+bool FoldedRows::Search(const FoldedSearchTerm& term, std::vector<int>& rows) const {
+    if (term.Folded().contains(QChar(Separator)))
+        return false;
+    const QStringView text(text_);
+    qsizetype at = 0;
+    auto rowEnd = rowStarts_.begin() + 1;
+    while (at < text.size()) {
+        const qsizetype found = term.Find(text.sliced(at));
+        if (found < 0)
+            break;
+        // The match lies within one cell, so in the row whose end comes first after it.
+        rowEnd = std::upper_bound(rowEnd, rowStarts_.end(), at + found);
+        rows.push_back(static_cast<int>(rowEnd - rowStarts_.begin()) - 1);
+        at = *rowEnd;
+    }
+    return true;
+}
+
+void AttachSearchText(StringTable& table) {
+    table.SetSearchText(std::make_shared<const FoldedRows>(table));
+}
+
 bool FilterStringTable(const QString& searchTerm, StringTable* dest, const StringTable* source,
                        QString* error) {
     if (!source)
@@ -125,24 +175,40 @@ bool FilterStringTable(const QString& searchTerm, StringTable* dest, const Strin
         const StringTable rows = *source; // shares the rows, copies no cell
         return FilterStringTable(searchTerm, dest, &rows, error);
     }
-    // The rows go into dest's own storage, which keeps the capacity of the previous call.
-    // The target keeps extra columns of its own but never has fewer than the source.
-    dest->Clear();
-    dest->SetColCount(std::max(dest->ColCount(), source->ColCount()));
+    // The target keeps extra columns of its own but never has fewer than the source; with the
+    // same columns it shows the source's rows without copying them.
+    const int colCount = std::max(dest->ColCount(), source->ColCount());
+    const bool view = colCount == source->ColCount();
     const FoldedSearchTerm term(searchTerm);
     const int rowCount = source->RowCount();
+    if (term.IsEmpty() && view) {
+        *dest = *source;
+        return true;
+    }
+    std::vector<int> rows;
+    const FoldedRows* text = source->SearchText().get();
     if (term.IsEmpty()) {
-        dest->Reserve(rowCount);
+        rows.resize(rowCount);
         for (int row = 0; row < rowCount; ++row)
-            dest->AppendRowOf(*source, row);
-    } else {
+            rows[row] = row;
+    } else if (!text || text->RowCount() != rowCount || !text->Search(term, rows)) {
         for (int row = 0; row < rowCount; ++row) {
             const std::vector<QString>& cells = source->Row(row);
             AskForTexts(cells);
             if (std::any_of(cells.begin(), cells.end(),
                             [&](const QString& cell) { return term.FoundIn(cell); }))
-                dest->AppendRowOf(*source, row);
+                rows.push_back(row);
         }
     }
+    if (view) {
+        dest->ViewRowsOf(*source, std::move(rows));
+        return true;
+    }
+    // The rows go into dest's own storage, which keeps the capacity of the previous call.
+    dest->Clear();
+    dest->SetColCount(colCount);
+    dest->Reserve(static_cast<int>(rows.size()));
+    for (int row : rows)
+        dest->AppendRowOf(*source, row);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "StockRule.h"
 #include "common/CodedItem.h"
+#include "common/GridFilter.h"
 #include "common/GatewayReply.h"
 #include "common/StringTable.h"
 
@@ -36,5 +37,7 @@ void FillProductRows(const GatewayReply& reply, StringTable& catalogue, QStringL
         products.append(CodedItem(filled.Cell(0, row), filled.Cell(1, row)));
         barcodes.append(reply.Value(row, 4));
     }
+    // The product search scans this folded copy; built here, it is replaced with the rows.
+    AttachSearchText(filled);
     catalogue = std::move(filled);
 }

@@ -38,3 +38,71 @@ TEST(StringTable, EqualityComparesCells) {
     EXPECT_NE(StringTable(2, 1), StringTable(3, 1));
     EXPECT_NE(StringTable(2, 1), StringTable(2, 2));
 }
+
+namespace {
+StringTable Numbered(int rows) {
+    StringTable table(2, 0);
+    for (int row = 0; row < rows; ++row)
+        table.AppendRow({QString::number(row), "r" + QString::number(row)});
+    return table;
+}
+
+std::vector<QString> FirstColumn(const StringTable& table) {
+    std::vector<QString> cells;
+    for (int row = 0; row < table.RowCount(); ++row)
+        cells.push_back(table.Cell(0, row));
+    return cells;
+}
+} // namespace
+
+TEST(StringTable, ViewsShowTheSourceRowsAndAreWrittenApart) {
+    StringTable source = Numbered(5);
+    StringTable view;
+    view.ViewRowsOf(source, {4, 1, 3});
+    StringTable inner;
+    inner.ViewRowsOf(view, {2, 0});
+    EXPECT_EQ(view.ColCount(), 2);
+    EXPECT_EQ(FirstColumn(view), (std::vector<QString>{"4", "1", "3"}));
+    EXPECT_EQ(FirstColumn(inner), (std::vector<QString>{"3", "4"}));
+    EXPECT_EQ(inner.Row(1), (std::vector<QString>{"4", "r4"}));
+
+    view.SetCell(1, 0, "changed");
+    EXPECT_EQ(source, Numbered(5));
+    EXPECT_EQ(inner.Cell(1, 1), "r4");
+    EXPECT_EQ(view.Cell(1, 0), "changed");
+
+    source.SetCell(0, 3, "x");
+    source.DeleteRow(0);
+    EXPECT_EQ(FirstColumn(view), (std::vector<QString>{"4", "1", "3"}));
+    EXPECT_EQ(FirstColumn(inner), (std::vector<QString>{"3", "4"}));
+
+    source.Clear();
+    source.AppendRow({"new", ""});
+    source.SetRowCount(6);
+    EXPECT_EQ(FirstColumn(view), (std::vector<QString>{"4", "1", "3"}));
+    EXPECT_EQ(FirstColumn(inner), (std::vector<QString>{"3", "4"}));
+
+    // A view written in shape keeps its rows and becomes a table of its own.
+    inner.AppendRow({"5", "r5"});
+    inner.DeleteRow(0);
+    EXPECT_EQ(FirstColumn(inner), (std::vector<QString>{"4", "5"}));
+    EXPECT_EQ(FirstColumn(view), (std::vector<QString>{"4", "1", "3"}));
+}
+
+TEST(StringTable, ATableMayViewItselfAndBeCopied) {
+    StringTable table = Numbered(4);
+    table.ViewRowsOf(table, {3, 1, 0});
+    table.ViewRowsOf(table, {2, 0});
+    EXPECT_EQ(FirstColumn(table), (std::vector<QString>{"0", "3"}));
+
+    StringTable copy = table;
+    copy.SetCell(0, 1, "changed");
+    copy.SetColCount(3);
+    EXPECT_EQ(FirstColumn(table), (std::vector<QString>{"0", "3"}));
+    EXPECT_EQ(table.ColCount(), 2);
+    EXPECT_EQ(copy.Row(1), (std::vector<QString>{"changed", "r3", ""}));
+
+    table.Clear();
+    EXPECT_EQ(table.RowCount(), 0);
+    EXPECT_EQ(FirstColumn(copy), (std::vector<QString>{"0", "changed"}));
+}

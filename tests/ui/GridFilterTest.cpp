@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 // Catalogue-like rows: ItemId, name, stock, row number, side.
 StringTable Catalogue() {
@@ -15,6 +17,13 @@ StringTable Catalogue() {
     table.AppendRow({"30000", "Rama 30000", "5", "5", ""});
     table.AppendRow({"30001", "Blue ", "", "6", "L"});
     return table;
+}
+
+QString FoldAsciiOnly(QString text) {
+    for (QChar& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return text;
 }
 
 std::vector<int> RowNumbers(const StringTable& table) {
@@ -108,12 +117,7 @@ TEST(GridFilter, MissingTableChangesNothing) {
 // Long cells take the eight-at-a-time scan; a match must be found at every offset, across the
 // block edges and in the tail, and neither a near miss nor text past the cell's end may count.
 TEST(GridFilter, FindsTermsAtEveryOffsetOfLongCells) {
-    auto fold = [](QString text) {
-        for (QChar& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = QChar(c.unicode() + 32);
-        return text;
-    };
+    const auto fold = FoldAsciiOnly;
     const QString filler = QString::fromUtf8("xȘy-ș 0").repeated(8);
     for (const char* raw : {"Ab", "aB3", "SPH -2", "Lentila organica 1.67", "ȘiReT"}) {
         const QString term = QString::fromUtf8(raw);
@@ -136,4 +140,154 @@ TEST(GridFilter, FindsTermsAtEveryOffsetOfLongCells) {
             }
         }
     }
+}
+
+namespace {
+// The plain rule: a row is kept when any one of its cells contains the term.
+std::vector<int> RowsByCells(const StringTable& table, const QString& term) {
+    const QString folded = FoldAsciiOnly(term);
+    std::vector<int> rows;
+    for (int row = 0; row < table.RowCount(); ++row)
+        for (int col = 0; col < table.ColCount(); ++col)
+            if (FoldAsciiOnly(table.Cell(col, row)).contains(folded)) {
+                rows.push_back(row);
+                break;
+            }
+    return rows;
+}
+
+const QString Nul(QChar(u'\0'));
+
+// Mostly short cells over a few letters in both cases (ASCII and not), blanks and the NUL the
+// folded text puts between cells; some cells empty.
+QString RandomText(std::mt19937& random, int maxLength) {
+    static const QString letters = QString::fromUtf8("aAbBăĂ ") + Nul;
+    const int length = std::uniform_int_distribution<int>(0, maxLength)(random);
+    QString text;
+    for (int k = 0; k < length; ++k)
+        text += letters[std::uniform_int_distribution<int>(0, letters.size() - 1)(random)];
+    return text;
+}
+
+StringTable RandomTable(std::mt19937& random) {
+    const int cols = std::uniform_int_distribution<int>(1, 4)(random);
+    const int rows = std::uniform_int_distribution<int>(0, 12)(random);
+    StringTable table(cols, 0);
+    for (int row = 0; row < rows; ++row) {
+        std::vector<QString> cells;
+        for (int col = 0; col < cols; ++col)
+            cells.push_back(RandomText(random, col == 0 ? 12 : 4));
+        table.AppendRow(std::move(cells));
+    }
+    return table;
+}
+} // namespace
+
+// The folded text is a shortcut for the cell-by-cell rule and must never give other rows.
+TEST(GridFilter, SearchTextKeepsTheRowsTheCellsDo) {
+    std::mt19937 random(20261216);
+    std::vector<StringTable> tables;
+    // Terms that exist only across two neighbouring cells must not be found there.
+    StringTable split(3, 0);
+    split.AppendRow({"xa", "by", "Ă"});
+    split.AppendRow({"", "ă", "a" + Nul + "b"});
+    split.AppendRow({"A", "", "B"});
+    tables.push_back(split);
+    for (int k = 0; k < 300; ++k)
+        tables.push_back(RandomTable(random));
+
+    for (StringTable& source : tables) {
+        AttachSearchText(source);
+        std::vector<QString> terms = {"", "a", "A", "B", " ", "ab", "AB", "xab", "ya", "aB", "a b",
+                                      QString::fromUtf8("ă"), QString::fromUtf8("Ă"),
+                                      QString::fromUtf8("ăa"), QString::fromUtf8("aĂ"), Nul,
+                                      "a" + Nul + "b", QString(40, u'a')};
+        for (int k = 0; k < 6; ++k)
+            terms.push_back(RandomText(random, 3));
+        // The end of one cell joined to the start of the next, and a whole cell.
+        for (int row = 0; row < source.RowCount(); row += 3) {
+            const std::vector<QString>& cells = source.Row(row);
+            terms.push_back(cells.front());
+            for (size_t col = 0; col + 1 < cells.size(); ++col)
+                terms.push_back(cells[col].right(2) + cells[col + 1].left(2));
+        }
+        ASSERT_TRUE(source.SearchText());
+        for (const QString& term : terms) {
+            const std::vector<int> expected = RowsByCells(source, term);
+            const QString shown = QString(term).replace(Nul, "\\0");
+            if (!term.contains(Nul)) {
+                std::vector<int> found;
+                ASSERT_TRUE(source.SearchText()->Search(FoldedSearchTerm(term), found));
+                EXPECT_EQ(found, expected) << shown.toStdString();
+            }
+            for (int destCols : {source.ColCount(), source.ColCount() + 1}) {
+                StringTable dest(destCols, 2);
+                ASSERT_TRUE(FilterStringTable(term, &dest, &source));
+                ASSERT_EQ(dest.RowCount(), int(expected.size())) << shown.toStdString();
+                for (size_t k = 0; k < expected.size(); ++k)
+                    for (int col = 0; col < destCols; ++col)
+                        EXPECT_EQ(dest.Cell(col, int(k)),
+                                  col < source.ColCount() ? source.Cell(col, expected[k]) : "")
+                            << shown.toStdString() << " row " << k;
+            }
+        }
+    }
+}
+
+// A filter's result shows the source's rows; from then on each side is written on its own, and
+// the source's search text never outlives a change to its cells.
+TEST(GridFilter, ResultAndSourceAreWrittenApart) {
+    StringTable source = Catalogue();
+    AttachSearchText(source);
+    StringTable blue(5, 0);
+    ASSERT_TRUE(FilterStringTable("blue", &blue, &source));
+    ASSERT_EQ(RowNumbers(blue), (std::vector<int>{2, 3, 6}));
+
+    // Filtering the result again still names the source's rows.
+    StringTable narrowed(5, 0);
+    ASSERT_TRUE(FilterStringTable("ș", &narrowed, &blue));
+    EXPECT_EQ(RowNumbers(narrowed), (std::vector<int>{3}));
+
+    blue.SetCell(1, 0, "changed");
+    EXPECT_EQ(source, Catalogue());
+    EXPECT_EQ(narrowed.Cell(1, 0), QString::fromUtf8("șiret blue"));
+
+    source.SetCell(1, 3, "Rama verde");
+    EXPECT_EQ(narrowed.Cell(1, 0), QString::fromUtf8("șiret blue"));
+    EXPECT_EQ(blue.Cell(1, 1), QString::fromUtf8("șiret blue"));
+    // The changed cell is what the next filter sees, not the text folded before.
+    StringTable dest(5, 0);
+    ASSERT_TRUE(FilterStringTable("verde", &dest, &source));
+    EXPECT_EQ(RowNumbers(dest), (std::vector<int>{3}));
+    ASSERT_TRUE(FilterStringTable("blue", &dest, &source));
+    EXPECT_EQ(RowNumbers(dest), (std::vector<int>{2, 6}));
+
+    // Refilled with as many rows as before, the source still shows only its new cells.
+    AttachSearchText(source);
+    source.Clear();
+    for (int row = 0; row < 7; ++row)
+        source.AppendRow({"", "Rama", "", QString::number(row), ""});
+    ASSERT_TRUE(FilterStringTable("blue", &dest, &source));
+    EXPECT_EQ(dest.RowCount(), 0);
+    EXPECT_EQ(RowNumbers(blue), (std::vector<int>{2, 3, 6}));
+    EXPECT_EQ(blue.Cell(1, 0), "changed");
+    EXPECT_EQ(blue.Cell(1, 2), "Blue ");
+}
+
+// A copy keeps the search text of the rows it shares, and writing either side drops only its own.
+TEST(GridFilter, CopiesKeepTheirOwnSearchText) {
+    StringTable original = Catalogue();
+    AttachSearchText(original);
+    StringTable copy = original;
+    copy.SetCell(1, 5, "Blue frame");
+    copy.DeleteRow(0);
+
+    StringTable dest(5, 0);
+    ASSERT_TRUE(FilterStringTable("blue", &dest, &copy));
+    EXPECT_EQ(RowNumbers(dest), (std::vector<int>{2, 3, 5, 6}));
+    ASSERT_TRUE(FilterStringTable("blue", &dest, &original));
+    EXPECT_EQ(RowNumbers(dest), (std::vector<int>{2, 3, 6}));
+    ASSERT_TRUE(FilterStringTable("lentila", &dest, &copy));
+    EXPECT_EQ(RowNumbers(dest), (std::vector<int>{1}));
+    EXPECT_EQ(original, Catalogue());
 }
