@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -14,11 +15,25 @@ std::atomic<int> runningTasks{0};
 std::function<void(std::exception_ptr)> uiErrorHandler;
 std::function<void()> taskFault;
 
-// Our own mutex and condition variable make every hand-over visible to thread sanitizers; one
-// pair serves all of them, so setting the quitting flag can wake every waiting worker.
+// Debian's Qt is not built for thread sanitizers, which then see no order through Qt's event
+// queue or its thread pool. So every hand-over goes through a queue and a condition variable of
+// our own; Qt only wakes the receiving thread. One mutex serves all of them, so setting the
+// quitting flag can wake every waiting worker.
 std::mutex handOverMutex;
 std::condition_variable handOverDone;
 std::atomic<bool> quitting{false};
+
+// Work handed to the pool; each runner QThreadPool starts takes one.
+std::deque<std::function<void()>> pendingWork;
+
+enum class HandOverState { Waiting, Running, Done, Abandoned };
+struct HandOver {
+    const std::function<void()>* fn;
+    HandOverState state = HandOverState::Waiting;
+};
+// Calls waiting for the user-interface thread; each queued wake-up takes one. A worker that
+// gives up waiting takes its own entry out again (its fn is gone with that frame).
+std::deque<std::shared_ptr<HandOver>> pendingCalls;
 
 void RunReportingErrors(const std::function<void()>& fn) {
     try {
@@ -27,6 +42,43 @@ void RunReportingErrors(const std::function<void()>& fn) {
         if (uiErrorHandler)
             uiErrorHandler(std::current_exception());
     }
+}
+
+void RunOnePendingTask() {
+    {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(handOverMutex);
+            if (pendingWork.empty())
+                return;
+            job = std::move(pendingWork.front());
+            pendingWork.pop_front();
+        }
+        job();
+    }
+    // Only after the task's state has gone with job, so WaitForTasks outlives none of it.
+    --runningTasks;
+}
+
+void RunOnePendingCall() {
+    std::shared_ptr<HandOver> call;
+    {
+        std::lock_guard lock(handOverMutex);
+        if (pendingCalls.empty())
+            return;
+        call = std::move(pendingCalls.front());
+        pendingCalls.pop_front();
+        if (quitting) {
+            call->state = HandOverState::Abandoned;
+            handOverDone.notify_all();
+            return;
+        }
+        call->state = HandOverState::Running;
+    }
+    RunReportingErrors(*call->fn);
+    std::lock_guard lock(handOverMutex);
+    call->state = HandOverState::Done;
+    handOverDone.notify_all();
 }
 } // namespace
 
@@ -41,21 +93,24 @@ void SetTaskFaultForTests(std::function<void()> fault) {
 void RunTask(std::function<void()> work, std::function<void()> failed,
              std::function<void()> apply) {
     ++runningTasks;
-    QThreadPool::globalInstance()->start([work = std::move(work), failed = std::move(failed),
-                                          apply = std::move(apply), fault = taskFault] {
-        try {
-            if (fault)
-                fault();
-            work();
-        } catch (...) {
+    {
+        std::lock_guard lock(handOverMutex);
+        pendingWork.push_back([work = std::move(work), failed = std::move(failed),
+                               apply = std::move(apply), fault = taskFault] {
             try {
-                failed();
+                if (fault)
+                    fault();
+                work();
             } catch (...) {
+                try {
+                    failed();
+                } catch (...) {
+                }
             }
-        }
-        Synchronize(apply);
-        --runningTasks;
-    });
+            Synchronize(apply);
+        });
+    }
+    QThreadPool::globalInstance()->start(&RunOnePendingTask);
 }
 
 void Synchronize(const std::function<void()>& fn) {
@@ -68,38 +123,23 @@ void Synchronize(const std::function<void()>& fn) {
     }
     if (!app)
         return;
-    enum class State { Waiting, Running, Done, Abandoned };
-    // Shared with the queued call, which may still be delivered after this worker has given up
-    // waiting; it then runs nothing (fn is gone with this frame).
-    auto state = std::make_shared<State>(State::Waiting);
-    QMetaObject::invokeMethod(
-        app,
-        [state, &fn] {
-            {
-                std::lock_guard lock(handOverMutex);
-                if (*state != State::Waiting)
-                    return;
-                if (quitting) {
-                    *state = State::Abandoned;
-                    handOverDone.notify_all();
-                    return;
-                }
-                *state = State::Running;
-            }
-            RunReportingErrors(fn);
-            std::lock_guard lock(handOverMutex);
-            *state = State::Done;
-            handOverDone.notify_all();
-        },
-        Qt::QueuedConnection);
+    auto call = std::make_shared<HandOver>(HandOver{&fn});
+    {
+        std::lock_guard lock(handOverMutex);
+        pendingCalls.push_back(call);
+    }
+    QMetaObject::invokeMethod(app, &RunOnePendingCall, Qt::QueuedConnection);
     std::unique_lock lock(handOverMutex);
     // Once fn runs, it runs to its end.
     handOverDone.wait(lock, [&] {
-        return *state == State::Done || *state == State::Abandoned ||
-               (*state == State::Waiting && quitting);
+        return call->state == HandOverState::Done || call->state == HandOverState::Abandoned ||
+               (call->state == HandOverState::Waiting && quitting);
     });
-    if (*state == State::Waiting)
-        *state = State::Abandoned;
+    if (call->state == HandOverState::Waiting) {
+        // Given up on quitting: its wake-up then finds nothing of it.
+        call->state = HandOverState::Abandoned;
+        std::erase(pendingCalls, call);
+    }
 }
 
 void SetApplicationQuitting(bool on) {

@@ -74,4 +74,7 @@ void AppFixture::TearDownApplication() {
     CloseAllMessages();
     delete host;
     host = nullptr;
+    // What the forms left for later deletion (the grids' scrollers among it) goes now, while
+    // the application object and its gesture manager are still there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

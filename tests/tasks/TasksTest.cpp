@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -123,4 +124,25 @@ TEST_F(TasksTest, WithoutQuittingSynchronizeWaitsForTheEventLoop) {
     while (worker.wait_for(0s) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(ran);
+}
+
+// Plain (not atomic) state written by work and read by apply: the hand-overs alone must order
+// them, which the thread-sanitized run checks.
+TEST_F(TasksTest, EveryApplyRunsOnceAndSeesItsOwnWork) {
+    constexpr int kTasks = 24;
+    std::vector<int> results(kTasks, -1);
+    std::vector<int> applied(kTasks, 0);
+    for (int i = 0; i < kTasks; ++i) {
+        auto value = std::make_shared<int>(0);
+        RunTask([value, i] { *value = i * 7; }, [] {},
+                [value, i, &results, &applied] {
+                    results[i] = *value;
+                    ++applied[i];
+                });
+    }
+    WaitForTasks();
+    for (int i = 0; i < kTasks; ++i) {
+        EXPECT_EQ(results[i], i * 7) << i;
+        EXPECT_EQ(applied[i], 1) << i;
+    }
 }
