@@ -96,20 +96,16 @@ std::vector<int> OrderDetailsWidths(const StringTable& table) {
 }
 
 void LoadDetailsRequest(DetailsRequest& request) {
-    try {
-        GatewayExchange exchange(request.server, kConnectLimitMs);
-        request.sJSON = exchange.Get(QStringLiteral("detalii"),
-                                     {{QStringLiteral("DocId"), request.DocumentId},
-                                      {QStringLiteral("SiteId"), request.SiteId}},
-                                     true);
-        if (exchange.Success()) {
-            request.reply = exchange.Read(request.sJSON, kOrderDetailsReplyValues);
-            request.dim_json = request.reply.RowCount();
-        }
-        request.rulat = exchange.Success();
-    } catch (...) {
-        request.rulat = false;
+    GatewayExchange exchange(request.server, kConnectLimitMs);
+    request.sJSON = exchange.Get(QStringLiteral("detalii"),
+                                 {{QStringLiteral("DocId"), request.DocumentId},
+                                  {QStringLiteral("SiteId"), request.SiteId}},
+                                 true);
+    if (exchange.Success()) {
+        request.reply = exchange.Read(request.sJSON, kOrderDetailsReplyValues);
+        request.dim_json = request.reply.RowCount();
     }
+    request.rulat = exchange.Success();
     if (!request.rulat)
         request.dim_json = 0;
 }
@@ -122,20 +118,16 @@ GatewayParams AddMontajFields(const MontajRequest& request) {
 }
 
 void AddMontajRequest(MontajRequest& request) {
-    try {
-        // Not through the exchange's Post: an empty body, its failure, is an addition here.
-        HttpClient client;
-        client.SetConnectLimitMs(kConnectLimitMs);
-        HttpResult result =
-            client.Post(PostAddress(request.server), FormEncode(AddMontajFields(request)));
-        if (!result.ok) {
-            request.rulatHTTP = false;
-            return;
-        }
-        request.sJSON = std::move(result.body);
-        request.rulat = MontajAdded(request.sJSON);
-        request.s_label10 = QString::fromUtf8(request.rulat ? kMontajAdded : kMontajRefused);
-    } catch (...) {
+    // Not through the exchange's Post: an empty body, its failure, is an addition here.
+    HttpClient client;
+    client.SetConnectLimitMs(kConnectLimitMs);
+    HttpResult result =
+        client.Post(PostAddress(request.server), FormEncode(AddMontajFields(request)));
+    if (!result.ok) {
         request.rulatHTTP = false;
+        return;
     }
+    request.sJSON = std::move(result.body);
+    request.rulat = MontajAdded(request.sJSON);
+    request.s_label10 = QString::fromUtf8(request.rulat ? kMontajAdded : kMontajRefused);
 }

@@ -71,8 +71,8 @@ struct DetailsRequest {
     bool rulat = true;
 };
 
-// The "id=detalii" GET with its reply read into the request. Blocks; run it in a task. A
-// failure of any kind, also an exception, ends as rulat false.
+// The "id=detalii" GET with its reply read into the request. Blocks; run it in a task. A failed
+// exchange or reply ends as rulat false; an exception is left to the task's failure part.
 void LoadDetailsRequest(DetailsRequest& request);
 
 // One fitting request from "Add" to its result.
@@ -92,5 +92,6 @@ struct MontajRequest {
 // The four fields of the "idPOST=addmontaj" POST, in order.
 GatewayParams AddMontajFields(const MontajRequest& request);
 
-// The POST and its reading. Blocks; run it in a task. Never throws.
+// The POST and its reading. Blocks; run it in a task. A failed exchange ends as rulatHTTP
+// false; an exception is left to the task's failure part.
 void AddMontajRequest(MontajRequest& request);

@@ -74,21 +74,16 @@ GatewayParams OrderListParams(const OrderListRequest& request) {
 }
 
 void RunOrderListRequest(OrderListRequest& request) {
-    try {
-        // A view gives up on a slow connect and reads a 404 page as a reply; a search does neither.
-        GatewayExchange exchange(request.server,
-                                 request.search ? std::nullopt : std::optional(kConnectLimitMs));
-        request.sJSON =
-            exchange.Get(request.search ? QStringLiteral("search") : QStringLiteral("view"),
-                         OrderListParams(request), !request.search);
-        if (exchange.Success()) {
-            request.vJSONArray = ReadOrderListReply(exchange, request.sJSON);
-            request.dim_json = request.vJSONArray.RowCount();
-        }
-        request.rulat = exchange.Success();
-    } catch (...) {
-        request.rulat = false;
+    // A view gives up on a slow connect and reads a 404 page as a reply; a search does neither.
+    GatewayExchange exchange(request.server,
+                             request.search ? std::nullopt : std::optional(kConnectLimitMs));
+    request.sJSON = exchange.Get(request.search ? QStringLiteral("search") : QStringLiteral("view"),
+                                 OrderListParams(request), !request.search);
+    if (exchange.Success()) {
+        request.vJSONArray = ReadOrderListReply(exchange, request.sJSON);
+        request.dim_json = request.vJSONArray.RowCount();
     }
+    request.rulat = exchange.Success();
     if (!request.rulat)
         request.dim_json = 0;
 }

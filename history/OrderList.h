@@ -98,8 +98,8 @@ struct OrderListRequest {
 // The query parameters after "id=view" or "id=search", in order.
 GatewayParams OrderListParams(const OrderListRequest& request);
 
-// Sends the request and reads its reply into the request. Blocks; run it in a task. A failure of
-// any kind, also an exception, ends as rulat false.
+// Sends the request and reads its reply into the request. Blocks; run it in a task. A failed
+// exchange or reply ends as rulat false; an exception is left to the task's failure part.
 void RunOrderListRequest(OrderListRequest& request);
 
 // The items of the client choice after a refill: the selected item stays selected while it is

@@ -19,27 +19,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <exception>
-
 void StockDownloadRequest(StockDownload& download) {
-    try {
-        GatewayExchange exchange(download.link);
-        const std::string sJSON = exchange.Get("stoc", {{"UserId", download.agent}}, true);
-        const GatewayReply reply = exchange.Read(sJSON, kStockRowValues);
-        download.rulat = exchange.Success();
-        if (download.rulat)
-            download.rows = StockRows(reply); // rows before a bad row are never used
-        else
-            download.error = exchange.LastError();
-    } catch (const std::exception& error) {
-        download.error = QString::fromUtf8(error.what());
-        download.rulat = false;
-    } catch (...) {
-        download.error = QStringLiteral("unexpected failure");
-        download.rulat = false;
-    }
-    if (!download.rulat)
-        download.rows = StringTable();
+    GatewayExchange exchange(download.link);
+    const std::string sJSON = exchange.Get("stoc", {{"UserId", download.agent}}, true);
+    const GatewayReply reply = exchange.Read(sJSON, kStockRowValues);
+    download.rulat = exchange.Success();
+    if (download.rulat)
+        download.rows = StockRows(reply); // rows before a bad row are never used
+    else
+        download.error = exchange.LastError();
 }
 
 void TForm1::ConnectStockButton() {

@@ -15,5 +15,5 @@ struct StockDownload {
 };
 
 // The "id=stoc" exchange of a download, on its own client with the connect limit; fills rows or
-// clears rulat. Blocks; run it in a task. Never throws: any failure is a failed download.
+// clears rulat. Blocks; run it in a task. An exception is left to the task's failure part.
 void StockDownloadRequest(StockDownload& download);
