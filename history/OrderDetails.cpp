@@ -1,5 +1,6 @@
 #include "OrderDetails.h"
 
+#include "common/AsciiCase.h"
 #include "common/CodedItem.h"
 #include "common/ColumnWidth.h"
 #include "common/GatewayExchange.h"
@@ -27,7 +28,7 @@ int ShopChoice(const QStringList& items, const QString& shopName) {
 }
 
 int FrameChoice(const QStringList& items, const QString& frameId) {
-    if (frameId.toUpper() == QLatin1String("NULL"))
+    if (AsciiUpper(frameId) == QLatin1String("NULL"))
         return -1;
     for (qsizetype i = 0; i < items.size(); ++i)
         if (CodedItemCode(items[i]) == frameId)
@@ -52,7 +53,7 @@ std::optional<int32_t> QuantityWholePart(const QString& quantity) {
 }
 
 bool OffersMontaj(const QString& montaj, const QString& facturat, const QStringList& quantities) {
-    if (montaj.toUpper() != QLatin1String("NU") || facturat != QLatin1String("1") ||
+    if (AsciiUpper(montaj) != QLatin1String("NU") || facturat != QLatin1String("1") ||
         quantities.size() != 2)
         return false;
     int64_t sum = 0;

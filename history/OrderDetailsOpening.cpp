@@ -3,6 +3,7 @@
 #include "Unit4.h"
 #include "Unit6.h"
 
+#include "common/AsciiCase.h"
 #include "common/GatewayExchange.h"
 #include "orders/FrameTypes.h"
 #include "platform/tasks/Tasks.h"
@@ -41,7 +42,7 @@ void PrepareDetailsHeader(const StringTable& list, int row) {
     form->Label4->setText(QString::fromUtf8(kDetailsCaption) + list.Cell(kColOrderNo, row));
     form->ComboBox2->setCurrentIndex(
         ShopChoice(ComboItems(form->ComboBox2), list.Cell(kColShop, row)));
-    form->CheckBox1->setChecked(list.Cell(kColMontaj, row).toUpper() == QLatin1String("DA"));
+    form->CheckBox1->setChecked(AsciiUpper(list.Cell(kColMontaj, row)) == QLatin1String("DA"));
     form->ComboBox1->setCurrentIndex(FrameChoice(FrameTypes, list.Cell(kColFrameId, row)));
 }
 
