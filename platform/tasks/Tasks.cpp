@@ -35,6 +35,22 @@ struct HandOver {
 // gives up waiting takes its own entry out again (its fn is gone with that frame).
 std::deque<std::shared_ptr<HandOver>> pendingCalls;
 
+// Tasks get a pool of their own. Qt's painting hands work to the global pool and the
+// user-interface thread waits for it; with tasks in that pool too, a task waiting in
+// Synchronize for the user-interface thread could hold the last free thread (one on a
+// single-core device) and the two would wait for each other for ever. Tasks mostly wait for
+// the network, so the pool is not sized by the processor count.
+constexpr int kTaskThreads = 16;
+
+QThreadPool& TaskPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(kTaskThreads);
+        return p;
+    }();
+    return *pool;
+}
+
 void RunReportingErrors(const std::function<void()>& fn) {
     try {
         fn();
@@ -110,7 +126,7 @@ void RunTask(std::function<void()> work, std::function<void()> failed,
             Synchronize(apply);
         });
     }
-    QThreadPool::globalInstance()->start(&RunOnePendingTask);
+    TaskPool().start(&RunOnePendingTask);
 }
 
 void Synchronize(const std::function<void()>& fn) {
@@ -161,7 +177,7 @@ int RunEventLoop() {
     const int result = QCoreApplication::exec();
     QObject::disconnect(connection);
     SetApplicationQuitting();
-    QThreadPool::globalInstance()->waitForDone();
+    TaskPool().waitForDone();
     return result;
 }
 

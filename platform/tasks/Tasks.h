@@ -3,7 +3,7 @@
 #include <exception>
 #include <functional>
 
-// Every background task has three parts. work runs on the default thread pool and fills the
+// Every background task has three parts. work runs on the tasks' own thread pool and fills the
 // task's own state, touching no control; apply then runs on the user-interface thread through
 // Synchronize and is the only part that reads that state into the screen. An exception that
 // escapes work (std::bad_alloc while filling a large catalogue, say) does not skip apply:

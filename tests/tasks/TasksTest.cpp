@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -145,4 +147,28 @@ TEST_F(TasksTest, EveryApplyRunsOnceAndSeesItsOwnWork) {
         EXPECT_EQ(results[i], i * 7) << i;
         EXPECT_EQ(applied[i], 1) << i;
     }
+}
+
+// Qt's painting waits on the user-interface thread for work it hands to its global pool; a
+// task waiting for the user-interface thread must not hold that pool's last thread.
+TEST_F(TasksTest, ATaskLeavesQtsOwnPoolFree) {
+    QThreadPool* qtPool = QThreadPool::globalInstance();
+    const int threads = qtPool->maxThreadCount();
+    qtPool->setMaxThreadCount(1);
+    std::atomic<bool> started{false};
+    std::atomic<bool> qtJobRan{false};
+    RunTask(
+        [&] {
+            started = true;
+            for (int i = 0; i < 500 && !qtJobRan; ++i)
+                std::this_thread::sleep_for(10ms);
+        },
+        [] {}, [] {});
+    while (!started)
+        std::this_thread::sleep_for(1ms);
+    qtPool->start([&] { qtJobRan = true; });
+    EXPECT_TRUE(qtPool->waitForDone(2000));
+    WaitForTasks();
+    qtPool->setMaxThreadCount(threads);
+    EXPECT_TRUE(qtJobRan);
 }
