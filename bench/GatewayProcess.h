@@ -4,14 +4,18 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 // The substitute gateway as a separate program with a generated catalogue, so its data do not
 // count in the measured process. Address() is empty when it did not start.
 class GatewayProcess {
 public:
-    explicit GatewayProcess(int products) {
+    explicit GatewayProcess(int products)
+        : GatewayProcess(QStringList{"--products", QString::number(products)}) {}
+    // The program's own options besides the port.
+    explicit GatewayProcess(const QStringList& options) {
         process_.setProgram(LO_DEVGATEWAY_PROGRAM);
-        process_.setArguments({"--port", "0", "--products", QString::number(products)});
+        process_.setArguments(QStringList{"--port", "0"} + options);
         process_.start();
         QElapsedTimer waited;
         waited.start();

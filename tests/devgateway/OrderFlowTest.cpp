@@ -212,3 +212,26 @@ TEST_F(OrderFlow, LongOrderFitsInOnePost) {
     EXPECT_EQ(GetRows("id=detalii&DocId=" + accepted[0][0] + "&SiteId=" + accepted[0][1]).size(),
               lines.size());
 }
+
+TEST_F(OrderFlow, KeptOrdersAreTheNewestByDate) {
+    std::vector<SampleOrder> byDate = data.orders;
+    std::stable_sort(byDate.begin(), byDate.end(),
+                     [](const auto& a, const auto& b) { return a.date > b.date; });
+    const auto docIds = [](const std::vector<SampleOrder>& orders, size_t count) {
+        std::vector<std::string> ids;
+        for (size_t i = 0; i < std::min(count, orders.size()); ++i)
+            ids.push_back(orders[i].docId);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+
+    gateway.SetKeptOrders(3);
+    EXPECT_EQ(docIds(gateway.Data().orders, 99), docIds(byDate, 3));
+
+    const Rows accepted = PostRows(PairOrder());
+    ASSERT_FALSE(accepted.empty());
+    std::vector<SampleOrder> expected{byDate[0], byDate[1]};
+    expected.push_back(SampleOrder{.docId = accepted[0][0]});
+    EXPECT_EQ(docIds(gateway.Data().orders, 99), docIds(expected, 3));
+    EXPECT_TRUE(RowOf(TodaysList(), accepted[0][0]));
+}

@@ -134,6 +134,7 @@ struct DevGateway::Impl {
     int held = 0;
     bool stopping = false;
     bool silent = false;
+    int keptOrders = 0;
 
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
@@ -154,6 +155,7 @@ struct DevGateway::Impl {
     Reply NewOrder(const Pairs& in);
     Reply PrintRows(const Pairs& in) const;
     Reply AddFitting(const Pairs& in);
+    void DropOldOrders();
 };
 
 void DevGateway::Impl::Handle(const httplib::Request& req, std::string body,
@@ -446,7 +448,18 @@ Reply DevGateway::Impl::NewOrder(const Pairs& in) {
     for (const ImportedOrderLine& l : doc.lines)
         o.lines.push_back({l.itemId, Quantity(l.quantity), l.side});
     data.orders.push_back(o);
+    DropOldOrders();
     return {200, JsonRows().Row().Text(o.docId).Text(o.siteId).Text("Valid").Finish()};
+}
+
+void DevGateway::Impl::DropOldOrders() {
+    if (keptOrders <= 0)
+        return;
+    auto& orders = data.orders;
+    while (orders.size() > size_t(keptOrders))
+        orders.erase(
+            std::min_element(orders.begin(), orders.end(),
+                             [](const auto& a, const auto& b) { return a.date < b.date; }));
 }
 
 Reply DevGateway::Impl::PrintRows(const Pairs& in) const {
@@ -623,6 +636,12 @@ void DevGateway::ReleaseHeld() {
 void DevGateway::SetSilent(bool silent) {
     std::lock_guard lock(impl_->mutex);
     impl_->silent = silent;
+}
+
+void DevGateway::SetKeptOrders(int count) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->keptOrders = count;
+    impl_->DropOldOrders();
 }
 
 int DevGateway::HeldCount() const {

@@ -56,6 +56,9 @@ public:
     void ReleaseHeld(); // answers every request held so far
     // While set, every request is accepted and never answered (until Stop()).
     void SetSilent(bool silent);
+    // Keeps only the newest count orders (by order date, then arrival); 0, the default, keeps
+    // all. A long run then lists and sends the same amount every time.
+    void SetKeptOrders(int count);
     int HeldCount() const; // requests now waiting for ReleaseHeld()
 
     std::vector<GatewayRequest> Requests() const;

@@ -1,5 +1,5 @@
 // devgateway: the substitute gateway as a program, for the demo.
-//   devgateway [--port N] [--products N] [--silent]
+//   devgateway [--port N] [--products N] [--keep-orders N] [--silent]
 // Listens on 127.0.0.1 only and runs until SIGINT or SIGTERM.
 
 #include "DevGateway.h"
@@ -22,11 +22,14 @@ std::optional<int> ReadNumber(const char* text, int min, int max) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: devgateway [--port N] [--products N] [--silent]\n"
-                         "  --port N      port on 127.0.0.1 (default 8080, 0 picks a free one)\n"
-                         "  --products N  generated lens products (default: the 300 of the "
-                         "standard data)\n"
-                         "  --silent      accept every request and never answer it\n");
+    std::fprintf(stderr,
+                 "usage: devgateway [--port N] [--products N] [--keep-orders N] [--silent]\n"
+                 "  --port N         port on 127.0.0.1 (default 8080, 0 picks a free one)\n"
+                 "  --products N     generated lens products (default: the 300 of the "
+                 "standard data)\n"
+                 "  --keep-orders N  keep only the newest N orders (default: all), so a long "
+                 "run lists as many every time\n"
+                 "  --silent         accept every request and never answer it\n");
     return 2;
 }
 
@@ -35,6 +38,7 @@ int Usage() {
 int main(int argc, char** argv) {
     int port = 8080;
     std::optional<int> products;
+    int keptOrders = 0;
     bool silent = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -47,6 +51,11 @@ int main(int argc, char** argv) {
             products = ReadNumber(argv[++i], 0, 10'000'000);
             if (!products)
                 return Usage();
+        } else if (std::strcmp(argv[i], "--keep-orders") == 0 && hasValue) {
+            const auto v = ReadNumber(argv[++i], 1, 1'000'000);
+            if (!v)
+                return Usage();
+            keptOrders = *v;
         } else if (std::strcmp(argv[i], "--silent") == 0) {
             silent = true;
         } else {
@@ -65,6 +74,7 @@ int main(int argc, char** argv) {
 
     DevGateway gateway(products ? SampleData::WithProducts(*products) : SampleData::Standard());
     gateway.SetSilent(silent);
+    gateway.SetKeptOrders(keptOrders);
     if (!gateway.Start(port)) {
         std::fprintf(stderr, "devgateway: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
