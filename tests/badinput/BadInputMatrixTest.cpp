@@ -25,7 +25,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -305,6 +304,7 @@ void CheckStartUp(BadInputMatrix&, End end) {
     if (end == End::Failure) {
         EXPECT_TRUE(Shown(kGatewayFailure));
         EXPECT_EQ(MenuEnabled(), kOnlySettings);
+        EXPECT_EQ(Form1->ZPrinterDevice_F1, nullptr); // no printer search after a failure
         return;
     }
     EXPECT_FALSE(GatewayMessage());
