@@ -13,6 +13,9 @@
 namespace {
 constexpr int DefaultColWidth = 64;
 constexpr int DefaultRowHeight = 22;
+// No screen shows more of one cell than this. Qt lays out a cell's whole text at every paint to
+// elide it: a value of a megabyte from a reply held the user-interface thread a second a paint.
+constexpr qsizetype kShownCellChars = 4096;
 
 // Paints the cell as usual, then hands it to the grid's hook for its overlay.
 class CellPainterDelegate : public QStyledItemDelegate {
@@ -28,6 +31,17 @@ public:
         painter->save();
         RunHandler([&] { hook(painter, option.rect, index.column(), index.row()); });
         painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.size() > kShownCellChars) {
+            qsizetype end = kShownCellChars;
+            if (option->text.at(end - 1).isHighSurrogate())
+                --end;
+            option->text.truncate(end);
+        }
     }
 
 private:

@@ -83,6 +83,16 @@ TEST_F(StalledReply, NothingArrivingForTheStallLimitFailsTheRequestWithItsOwnRea
     }
 }
 
+TEST_F(StalledReply, AConnectionClosedHalfWayFailsWithoutWaitingForTheStallLimit) {
+    gateway.SetReply("id=agenti", {.body = R"([["1","Ion"],["2","Ana"]])", .cutShort = true});
+    QString error;
+    bool success = true;
+    ASSERT_TRUE(Finished(GetAgents, &error, &success, 10000));
+    EXPECT_FALSE(success);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.startsWith("nothing sent or received")) << error.toStdString();
+}
+
 TEST_F(StalledReply, ASlowReplyThatKeepsArrivingCompletes) {
     // One byte every 0.4 s for about 3.5 s, well past the 1 s limit.
     const ShortStall stall(1s);

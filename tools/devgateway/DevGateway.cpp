@@ -143,6 +143,7 @@ struct DevGateway::Impl {
     void Handle(const httplib::Request& req, std::string body, httplib::Response& res);
     void SendSlowly(httplib::Response& res, Reply out, std::chrono::milliseconds pause,
                     bool breakOff);
+    static void CutShort(httplib::Response& res, Reply out);
     Reply Answer(const GatewayRequest& r);
 
     Reply Clients(const Pairs& in) const;
@@ -203,6 +204,10 @@ void DevGateway::Impl::Handle(const httplib::Request& req, std::string body,
         }
     }
     lock.unlock();
+    if (reply && reply->cutShort) {
+        CutShort(res, std::move(out));
+        return;
+    }
     if (reply && (reply->trickle.count() > 0 || reply->breakOff)) {
         SendSlowly(res, std::move(out), reply->trickle, reply->breakOff);
         return;
@@ -242,6 +247,21 @@ void DevGateway::Impl::SendSlowly(httplib::Response& res, Reply out,
             lock.unlock();
             return sink.write(body->data() + offset, pause.count() > 0 ? 1 : end - offset);
         });
+}
+
+// Content-Length names the whole body; the provider stops at its half, and the server then
+// drops the connection.
+void DevGateway::Impl::CutShort(httplib::Response& res, Reply out) {
+    res.status = out.status;
+    const std::shared_ptr<const std::string> body =
+        out.kept ? out.kept : std::make_shared<const std::string>(std::move(out.body));
+    res.set_content_provider(body->size(), out.contentType,
+                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 const size_t half = body->size() / 2;
+                                 return offset < half &&
+                                        sink.write(body->data() + offset,
+                                                   std::min(length, half - offset));
+                             });
 }
 
 Reply DevGateway::Impl::Answer(const GatewayRequest& r) {

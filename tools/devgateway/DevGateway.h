@@ -30,6 +30,8 @@ struct CannedReply {
     bool useOwnReply = false;             // after the delay or hold, answer as the gateway would
     std::chrono::milliseconds trickle{0}; // send the body one byte after each such pause
     bool breakOff = false;                // send half of the body, then nothing until Stop()
+    bool cutShort =
+        false; // announce the whole body's length, send half of it, close the connection
     std::string contentType = "application/json; charset=utf-8";
 };
 
