@@ -77,8 +77,11 @@ void ProductSearchKeystroke(benchmark::State& state) {
         Form3->Edit4Typing();
         Form3->StringGrid2->viewport()->repaint();
     }
-    state.SetLabel(
-        QString("'%1' %2 rows").arg(term).arg(Form3->StringGrid2->RowCount()).toStdString());
+    state.SetLabel(QString("'%1' over %2: %3 rows")
+                       .arg(term)
+                       .arg(state.range(0))
+                       .arg(Form3->StringGrid2->RowCount())
+                       .toStdString());
 }
 
 void ProductSearchScan(benchmark::State& state) {
@@ -100,7 +103,11 @@ void ProductSearchScan(benchmark::State& state) {
             ++hits;
         benchmark::DoNotOptimize(hits);
     }
-    state.SetLabel(QString("'%1' %2 hits").arg(term.Folded()).arg(hits).toStdString());
+    state.SetLabel(QString("'%1' over %2: %3 hits")
+                       .arg(term.Folded())
+                       .arg(state.range(0))
+                       .arg(hits)
+                       .toStdString());
 }
 
 // Each size's keystrokes next to its scans, so that the ratios come from one run and each
