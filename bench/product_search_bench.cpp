@@ -114,8 +114,9 @@ void ProductSearchScan(benchmark::State& state) {
 // catalogue is downloaded once.
 void RegisterSizes() {
     for (const int rows : {100000, 500000})
-        for (const auto& [name, run] : {std::pair{"ProductSearchKeystroke", &ProductSearchKeystroke},
-                                        std::pair{"ProductSearchScan", &ProductSearchScan}})
+        for (const auto& [name, run] :
+             {std::pair{"ProductSearchKeystroke", &ProductSearchKeystroke},
+              std::pair{"ProductSearchScan", &ProductSearchScan}})
             for (int term = 0; term < static_cast<int>(Terms.size()); ++term)
                 benchmark::RegisterBenchmark(name, run)
                     ->Args({rows, term})
