@@ -77,8 +77,11 @@ void ProductSearchKeystroke(benchmark::State& state) {
         Form3->Edit4Typing();
         Form3->StringGrid2->viewport()->repaint();
     }
-    state.SetLabel(
-        QString("'%1' %2 rows").arg(term).arg(Form3->StringGrid2->RowCount()).toStdString());
+    state.SetLabel(QString("'%1' over %2: %3 rows")
+                       .arg(term)
+                       .arg(state.range(0))
+                       .arg(Form3->StringGrid2->RowCount())
+                       .toStdString());
 }
 
 void ProductSearchScan(benchmark::State& state) {
@@ -100,15 +103,20 @@ void ProductSearchScan(benchmark::State& state) {
             ++hits;
         benchmark::DoNotOptimize(hits);
     }
-    state.SetLabel(QString("'%1' %2 hits").arg(term.Folded()).arg(hits).toStdString());
+    state.SetLabel(QString("'%1' over %2: %3 hits")
+                       .arg(term.Folded())
+                       .arg(state.range(0))
+                       .arg(hits)
+                       .toStdString());
 }
 
 // Each size's keystrokes next to its scans, so that the ratios come from one run and each
 // catalogue is downloaded once.
 void RegisterSizes() {
     for (const int rows : {100000, 500000})
-        for (const auto& [name, run] : {std::pair{"ProductSearchKeystroke", &ProductSearchKeystroke},
-                                        std::pair{"ProductSearchScan", &ProductSearchScan}})
+        for (const auto& [name, run] :
+             {std::pair{"ProductSearchKeystroke", &ProductSearchKeystroke},
+              std::pair{"ProductSearchScan", &ProductSearchScan}})
             for (int term = 0; term < static_cast<int>(Terms.size()); ++term)
                 benchmark::RegisterBenchmark(name, run)
                     ->Args({rows, term})

@@ -120,7 +120,14 @@ std::string GatewayExchange::Post(const GatewayParams& fields) {
 }
 
 GatewayReply GatewayExchange::Read(const std::string& text, int minValues) {
-    GatewayReply reply = GatewayReply::Read(text, minValues);
+    return Checked(GatewayReply::Read(std::string_view(text), minValues));
+}
+
+GatewayReply GatewayExchange::Read(std::string&& text, int minValues) {
+    return Checked(GatewayReply::ReadTaking(std::move(text), minValues));
+}
+
+GatewayReply GatewayExchange::Checked(GatewayReply reply) {
     if (!reply.Ok()) {
         success_ = false;
         // A failed request has no reply: its own failure says why, not "empty reply".

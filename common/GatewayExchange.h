@@ -51,6 +51,8 @@ public:
     std::string Post(const GatewayParams& fields);
     // Reads a reply as Get/Post returned it; a bad reply clears the success flag.
     GatewayReply Read(const std::string& text, int minValues);
+    // The same, taking the text over: a large reply is not held twice while it is read.
+    GatewayReply Read(std::string&& text, int minValues);
 
     // Time allowed for each whole request from now on; none by default.
     void SetReplyLimitMs(std::optional<int> ms);
@@ -63,6 +65,7 @@ public:
 private:
     std::string Finish(HttpResult result);
     std::string Failed(const char* why);
+    GatewayReply Checked(GatewayReply reply);
 
     QString server_;
     std::unique_ptr<HttpClient> client_;

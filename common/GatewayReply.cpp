@@ -61,21 +61,52 @@ QString RowError(size_t row, const QString& what) {
     return QStringLiteral("row %1: %2").arg(row).arg(what);
 }
 
-// The parser keeps its buffers sized to the largest reply read so far: reused, they spare a
-// large fresh allocation per reply, which costs more in page faults than the parse itself.
+// The parser keeps its buffers between replies: reused, they spare a fresh allocation per
+// reply, which costs more in page faults than the parse itself. After a larger reply they shrink
+// back to this, so a pool thread does not hold a large catalogue's worth for good.
+constexpr size_t kKeptParserCapacity = size_t(1) << 20;
+
 simdjson::ondemand::parser& ThreadParser() {
     thread_local simdjson::ondemand::parser parser;
     return parser;
+}
+
+void ShrinkThreadParser() {
+    simdjson::ondemand::parser& parser = ThreadParser();
+    if (parser.capacity() > kKeptParserCapacity)
+        if (parser.allocate(kKeptParserCapacity)) {
+            // It then holds nothing, which is also fine: the next reply allocates.
+        }
 }
 
 } // namespace
 
 GatewayReply GatewayReply::Read(std::string_view text, int minValues) {
     GatewayReply reply;
+    try {
+        reply.text_.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+        reply.text_.assign(text);
+    } catch (const std::bad_alloc&) {
+        reply.rowStarts_.push_back(0);
+        reply.error_ = QStringLiteral("reply too large");
+        return reply;
+    }
+    return ReadOwnText(std::move(reply), minValues);
+}
+
+GatewayReply GatewayReply::ReadTaking(std::string&& text, int minValues) {
+    GatewayReply reply;
+    reply.text_ = std::move(text);
+    return ReadOwnText(std::move(reply), minValues);
+}
+
+GatewayReply GatewayReply::ReadOwnText(GatewayReply reply, int minValues) {
     reply.rowStarts_.push_back(0);
     try {
-        reply.ReadRows(text, minValues);
+        reply.ReadRows(minValues);
+        ShrinkThreadParser();
     } catch (const std::bad_alloc&) {
+        ShrinkThreadParser();
         // Rows and values may be out of step here; keep none.
         reply.ok_ = false;
         reply.values_.clear();
@@ -85,25 +116,24 @@ GatewayReply GatewayReply::Read(std::string_view text, int minValues) {
     return reply;
 }
 
-void GatewayReply::ReadRows(std::string_view text, int minValues) {
+void GatewayReply::ReadRows(int minValues) {
     using namespace simdjson;
     // A gateway script saved with a byte-order mark sends it first (RFC 8259 lets a reader
     // skip it).
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    if (text.empty()) {
+    const size_t from = std::string_view(text_).starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const size_t length = text_.size() - from;
+    if (length == 0) {
         error_ = QStringLiteral("empty reply");
         return;
     }
-    if (text.size() > std::numeric_limits<uint32_t>::max() - SIMDJSON_PADDING) {
+    if (text_.size() > std::numeric_limits<uint32_t>::max() - SIMDJSON_PADDING) {
         error_ = QStringLiteral("reply too large");
         return;
     }
-    // simdjson reads up to SIMDJSON_PADDING bytes past the end of the text.
-    text_.reserve(text.size() + SIMDJSON_PADDING);
-    text_.assign(text);
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end of the text. The HTTP client
+    // leaves room for them, so a received reply is not copied here.
     text_.append(SIMDJSON_PADDING, '\0');
-    const padded_string_view json(text_.data(), text.size(), text_.size());
+    const padded_string_view json(text_.data() + from, length, text_.size() - from);
 
     ondemand::parser& parser = ThreadParser();
     ondemand::document doc;
@@ -118,14 +148,14 @@ void GatewayReply::ReadRows(std::string_view text, int minValues) {
     }
 
     const char* const base = text_.data();
-    const char* const end = base + text.size();
+    const char* const end = base + from + length;
     auto offset = [base](const char* at) { return static_cast<uint32_t>(at - base); };
     // Most replies hold no escapes at all; one search ahead serves every string up to the next.
     auto findEscape = [end](const char* from) {
         const void* found = std::memchr(from, '\\', static_cast<size_t>(end - from));
         return found ? static_cast<const char*>(found) : end;
     };
-    const char* nextEscape = findEscape(base);
+    const char* nextEscape = findEscape(base + from);
     // Unescaped strings live in the parser until the text is no longer being parsed; only then
     // are they written over their escaped form.
     struct Unescaped {
@@ -133,10 +163,11 @@ void GatewayReply::ReadRows(std::string_view text, int minValues) {
         std::string_view text;
     };
     std::vector<Unescaped> unescaped;
-    // Spans are gathered in a buffer the thread keeps and then copied once at their final size,
-    // so a big reply does not leave a trail of outgrown buffers behind.
-    thread_local std::vector<Span> spans;
-    spans.clear();
+    // Every value takes at least one character and the "," or "]" after it, so this never
+    // grows: a large reply gets no trail of outgrown buffers, and the pages of the part never
+    // used are never touched.
+    std::vector<Span>& spans = values_;
+    spans.reserve(length / 2 + 1);
 
     size_t rowIndex = 0;
     for (auto rowResult : rows) {
@@ -216,7 +247,6 @@ void GatewayReply::ReadRows(std::string_view text, int minValues) {
     }
     for (const Unescaped& u : unescaped)
         std::memcpy(text_.data() + spans[u.value].start, u.text.data(), u.text.size());
-    values_.assign(spans.begin(), spans.end());
     if (!error_.isEmpty())
         return;
     // Iteration stops at the array's end; anything after it is not part of a valid document.

@@ -15,6 +15,8 @@ public:
     // the caller reads, plus one). On failure Ok() is false and the rows read before the bad row
     // stay available.
     static GatewayReply Read(std::string_view text, int minValues);
+    // The same, taking the text over instead of copying it: a large reply is then held once.
+    static GatewayReply ReadTaking(std::string&& text, int minValues);
 
     bool Ok() const { return ok_; }
     const QString& Error() const { return error_; }
@@ -29,7 +31,9 @@ private:
         uint32_t end;
     };
 
-    void ReadRows(std::string_view text, int minValues);
+    static GatewayReply ReadOwnText(GatewayReply reply, int minValues);
+    // Reads text_, which holds the reply's text and then the parser's padding.
+    void ReadRows(int minValues);
 
     bool ok_ = false;
     QString error_;

@@ -64,6 +64,22 @@ inline bool VectorScan(const char16_t*& at, const char16_t* lastVectorStart, con
     }
     return false;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Code elsewhere in the process (painting, here) can leave the upper halves of the AVX registers
+// dirty; SSE instructions then run several times slower until they are cleared. vzeroupper keeps
+// the 128-bit halves the code above works in.
+inline void ClearUpperVectorState() {
+    static const bool hasAvx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    if (hasAvx)
+        asm volatile("vzeroupper");
+}
+#else
+inline void ClearUpperVectorState() {}
+#endif
 #endif
 
 // A catalogue's texts lie scattered over the heap. Asking for all cells of a row before the
@@ -100,6 +116,7 @@ qsizetype FoldedSearchTerm::Find(QStringView text) const {
 #if defined(__GNUC__)
     // Each vector step reads the units of LaneCount starts plus one.
     if (termLength >= 2 && text.size() >= LaneCount + termLength - 1) {
+        ClearUpperVectorState();
         if (VectorScan(at, lastStart - (LaneCount - 1), term, termLength))
             return at - begin;
     }
@@ -153,8 +170,15 @@ bool FoldedRows::Search(const FoldedSearchTerm& term, std::vector<int>& rows) co
         const qsizetype found = term.Find(text.sliced(at));
         if (found < 0)
             break;
-        // The match lies within one cell, so in the row whose end comes first after it.
-        rowEnd = std::upper_bound(rowEnd, rowStarts_.end(), at + found);
+        // The match lies within one cell, so in the row whose end comes first after it; hits
+        // are often in the next few rows, so look there before halving the rest.
+        const qsizetype hit = at + found;
+        auto probe = rowEnd;
+        for (int step = 0; step < 4 && probe != rowStarts_.end() && *probe <= hit; ++step)
+            ++probe;
+        rowEnd = (probe == rowStarts_.end() || *probe > hit)
+                     ? probe
+                     : std::upper_bound(probe, rowStarts_.end(), hit);
         rows.push_back(static_cast<int>(rowEnd - rowStarts_.begin()) - 1);
         at = *rowEnd;
     }

@@ -99,6 +99,11 @@ void StringTable::ViewRowsOf(const StringTable& source, std::vector<int> rows) {
     viewing_ = true;
 }
 
+void StringTable::KeepOnlyShownRows() {
+    if (viewing_)
+        OwnRows();
+}
+
 bool StringTable::operator==(const StringTable& other) const {
     if (colCount_ != other.colCount_ || RowCount() != other.RowCount())
         return false;

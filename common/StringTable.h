@@ -37,6 +37,9 @@ public:
     // Makes this table show the given rows of source, in that order, without copying them: a
     // filter result over a large table costs one number per row. Needs the same column count.
     void ViewRowsOf(const StringTable& source, std::vector<int> rows);
+    // A view keeps every row of the table it shows alive; this makes it hold only the rows it
+    // shows (still shared with that table), so the others go when that table is replaced.
+    void KeepOnlyShownRows();
 
     // The folded text a filter scans instead of the cells; dropped by any change to the table.
     const std::shared_ptr<const FoldedRows>& SearchText() const { return searchText_; }

@@ -94,6 +94,9 @@ public:
     // Resets the controls for a new order after a successful reference download and shows the
     // form.
     void ResetForNewOrder();
+    // The pick list keeps the rows it shows but lets go of the rest of the catalogue, which a
+    // download is about to replace (orders/PickListRows.cpp).
+    void ReleaseCatalogueRows();
 
     void ComboEdit1KeyDown();
     // Refills the combo's items with the sources that contain searchTerm (all of them for an

@@ -2,8 +2,8 @@
 
 #include "StockRule.h"
 #include "common/CodedItem.h"
-#include "common/GridFilter.h"
 #include "common/GatewayReply.h"
+#include "common/GridFilter.h"
 #include "common/StringTable.h"
 
 void AddClientRows(const GatewayReply& reply, QStringList& shops, QStringList& shopClients) {
@@ -23,6 +23,9 @@ void FillProductRows(const GatewayReply& reply, StringTable& catalogue, QStringL
     if (!reply.Ok() && reply.RowCount() == 0)
         return;
     const int rows = reply.RowCount();
+    // The reply is read: the old rows go now rather than after the new ones are made, so the
+    // two catalogues never take memory at once.
+    catalogue = StringTable();
     StringTable filled(5, 0);
     filled.Reserve(rows);
     barcodes.reserve(barcodes.size() + rows);

@@ -242,6 +242,9 @@ void TForm1::StartDownload(bool startup) {
     download->agent = Form2->Edit4->text();
     download->rulat = true;
     ClearReferenceLists(app);
+    // The old catalogue's memory is given back once the new one is read.
+    if (Form3)
+        Form3->ReleaseCatalogueRows();
     // No scanned code may read the tables while the task refills them.
     app.ScanToNewOrder = false;
     downloadRunning_ = true;
@@ -249,16 +252,14 @@ void TForm1::StartDownload(bool startup) {
         [download] {
             AppState& shared = App();
             GatewayExchange exchange(download->link);
-            const std::string clients =
-                exchange.Get("client", {{"AgentId", download->agent}}, true);
-            AddClientRows(exchange.Read(clients, kClientRowValues), shared.ShopList,
+            std::string clients = exchange.Get("client", {{"AgentId", download->agent}}, true);
+            AddClientRows(exchange.Read(std::move(clients), kClientRowValues), shared.ShopList,
                           shared.ShopClientList);
-            const std::string agents = exchange.Get("agenti", {}, true);
-            AddAgentRows(exchange.Read(agents, kAgentRowValues), shared.AgentList);
-            const std::string products =
-                exchange.Get("produs", {{"UserId", download->agent}}, true);
-            FillProductRows(exchange.Read(products, kProductRowValues), shared.ProductCatalogue,
-                            shared.ProductBarcodeList, shared.ProductList);
+            std::string agents = exchange.Get("agenti", {}, true);
+            AddAgentRows(exchange.Read(std::move(agents), kAgentRowValues), shared.AgentList);
+            std::string products = exchange.Get("produs", {{"UserId", download->agent}}, true);
+            FillProductRows(exchange.Read(std::move(products), kProductRowValues),
+                            shared.ProductCatalogue, shared.ProductBarcodeList, shared.ProductList);
             download->rulat = exchange.Success();
         },
         [download] { download->rulat = false; },

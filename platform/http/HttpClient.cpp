@@ -20,6 +20,7 @@ constexpr char kTooLarge[] = "reply too large";
 // What the callbacks of one request share.
 struct Transfer {
     std::string* body;
+    void* curl;
     size_t sizeLimit;
     std::chrono::milliseconds stallLimit;
     curl_off_t received = 0; // header and body bytes
@@ -46,6 +47,14 @@ size_t Collect(char* data, size_t size, size_t count, void* target) {
         return 0;
     }
     try {
+        // A reply that announces its size gets it at once, with room for a reader's padding,
+        // instead of growing and copying as it arrives.
+        curl_off_t announced = -1;
+        if (transfer->body->empty() &&
+            curl_easy_getinfo(static_cast<CURL*>(transfer->curl),
+                              CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced > 0 && static_cast<size_t>(announced) <= transfer->sizeLimit)
+            transfer->body->reserve(static_cast<size_t>(announced) + HttpClient::kBodySlack);
         transfer->body->append(data, n);
         return n;
     } catch (...) {
@@ -155,7 +164,7 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* postBo
             result.error = kQuitting;
             return result;
         }
-        Transfer transfer{&result.body, ReplySizeLimit(), StallLimit()};
+        Transfer transfer{&result.body, curl, ReplySizeLimit(), StallLimit()};
         transfer.stallText =
             "nothing sent or received for " + std::to_string(transfer.stallLimit.count()) + " ms";
         // Clears the options of the previous request but keeps its connection.

@@ -24,6 +24,9 @@ class HttpClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultStallLimit{30'000};
     static constexpr size_t kDefaultReplySizeLimit = size_t{256} * 1024 * 1024;
+    // Room a body of announced size has after its end, for a JSON reader that pads its text
+    // (simdjson's 64 bytes), so a large reply is read without being copied.
+    static constexpr size_t kBodySlack = 64;
 
     // Process-wide; tests shorten them. They apply to requests started afterwards.
     static void SetStallLimit(std::chrono::milliseconds limit);

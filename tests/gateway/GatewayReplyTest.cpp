@@ -102,6 +102,11 @@ TEST(GatewayReply, ReadsRowsOrFailsKeepingTheRowsBeforeTheBadOne) {
         EXPECT_EQ(reply.Ok(), c.ok) << reply.Error().toStdString();
         EXPECT_EQ(reply.Error().isEmpty(), c.ok);
         EXPECT_EQ(AllRows(reply), c.rows);
+        // A received body is taken over and padded in place; it reads the same.
+        const GatewayReply taken = GatewayReply::ReadTaking(std::string(c.text), c.minValues);
+        EXPECT_EQ(taken.Ok(), c.ok);
+        EXPECT_EQ(taken.Error(), reply.Error());
+        EXPECT_EQ(AllRows(taken), c.rows);
     }
 }
 
