@@ -49,7 +49,8 @@ void ThrowOutOfMemory() {
 } // namespace
 
 TEST_F(DownloadEndTest, StartupDownloadEndsAsFailedWhenNoReplyComesOrTheTaskThrows) {
-    const ShortStall stall(300ms);
+    // Scaled: a slow run may take that long before the gateway has even read the request.
+    const ShortStall stall(std::chrono::milliseconds(ScaledMs(300)));
     const std::string products = R"([["1","a","Lentila A","x","590","1.000","L"]])";
     const struct {
         const char* name;
