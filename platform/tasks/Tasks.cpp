@@ -112,7 +112,7 @@ void RunTask(std::function<void()> work, std::function<void()> failed,
     {
         std::lock_guard lock(handOverMutex);
         pendingWork.push_back([work = std::move(work), failed = std::move(failed),
-                               apply = std::move(apply), fault = taskFault] {
+                               apply = std::move(apply), fault = taskFault]() mutable {
             try {
                 if (fault)
                     fault();
@@ -123,7 +123,15 @@ void RunTask(std::function<void()> work, std::function<void()> failed,
                 } catch (...) {
                 }
             }
-            Synchronize(apply);
+            // The task's state goes with its parts on the user-interface thread, after apply:
+            // texts it shares with the controls then never lose their last user on a worker,
+            // as Qt counts them inside its own code, where a thread sanitizer sees no order.
+            Synchronize([&] {
+                const std::function<void()> last = std::move(apply);
+                work = nullptr;
+                failed = nullptr;
+                last();
+            });
         });
     }
     TaskPool().start(&RunOnePendingTask);

@@ -9,7 +9,7 @@
 // escapes work (std::bad_alloc while filling a large catalogue, say) does not skip apply:
 // failed runs first, on the worker, and marks the state as a failed exchange, so apply shows
 // the exchange's own failure and takes its waiting panel down. failed should only set a flag.
-// Returns at once.
+// Returns at once. The parts and their state are let go on the user-interface thread, after apply.
 void RunTask(std::function<void()> work, std::function<void()> failed, std::function<void()> apply);
 
 // Runs fn on the user-interface thread and blocks the calling worker until it has run.

@@ -2,6 +2,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/tasks/Tasks.h"
 #include "support/ShortStall.h"
+#include "support/TestTime.h"
 #include "tools/devgateway/DevGateway.h"
 
 #include <QTest>
@@ -36,7 +37,7 @@ protected:
             return std::pair{e.Success(), e.LastError()};
         });
         const bool inTime = QTest::qWaitFor(
-            [&] { return done.wait_for(0s) == std::future_status::ready; }, timeoutMs);
+            [&] { return done.wait_for(0s) == std::future_status::ready; }, ScaledMs(timeoutMs));
         if (!inTime)
             gateway.Stop();
         const auto [ok, error] = done.get();
@@ -94,10 +95,12 @@ TEST_F(StalledReply, AConnectionClosedHalfWayFailsWithoutWaitingForTheStallLimit
 }
 
 TEST_F(StalledReply, ASlowReplyThatKeepsArrivingCompletes) {
-    // One byte every 0.4 s for about 3.5 s, well past the 1 s limit.
-    const ShortStall stall(1s);
+    // One byte every 0.4 s for about 3.5 s, well past the 1 s limit (both scaled, since a
+    // slow run stretches the pauses).
+    const ShortStall stall(std::chrono::milliseconds(ScaledMs(1000)));
     const std::string body = R"([["ab"]])";
-    gateway.SetReply("id=agenti", {.body = body, .trickle = 400ms});
+    gateway.SetReply("id=agenti",
+                     {.body = body, .trickle = std::chrono::milliseconds(ScaledMs(400))});
     HttpClient client;
     const HttpResult result = client.Get(QueryAddress(Server(), "agenti", {}), true);
     EXPECT_TRUE(result.ok) << result.error;
@@ -154,10 +157,10 @@ TEST_F(StalledReply, QuittingCutsOffTheRequestInFlightAndFailsLaterOnesAtOnce) {
         e.Get("agenti", {}, true);
         return std::pair{afterFirst, e.LastError()};
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(10000)));
     SetApplicationQuitting();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return first.wait_for(0s) == std::future_status::ready; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.wait_for(0s) == std::future_status::ready; },
+                                ScaledMs(10000)));
     const auto [afterFirst, afterSecond] = first.get();
     EXPECT_EQ(afterFirst, "application is quitting");
     EXPECT_EQ(afterSecond, "application is quitting");

@@ -49,7 +49,8 @@ void ThrowOutOfMemory() {
 } // namespace
 
 TEST_F(DownloadEndTest, StartupDownloadEndsAsFailedWhenNoReplyComesOrTheTaskThrows) {
-    const ShortStall stall(300ms);
+    // Scaled: a slow run may take that long before the gateway has even read the request.
+    const ShortStall stall(std::chrono::milliseconds(ScaledMs(300)));
     const std::string products = R"([["1","a","Lentila A","x","590","1.000","L"]])";
     const struct {
         const char* name;
@@ -80,7 +81,8 @@ TEST_F(DownloadEndTest, NewOrderDownloadEndsAsFailedWhenTheTaskThrows) {
     StartApplication();
     ASSERT_TRUE(WaitForDownload());
     // No printer is set: the start-up printer search says so once it ends.
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, ScaledMs(5000)));
     CloseAllMessages();
     SetTaskFaultForTests(ThrowOutOfMemory);
     Form1->Button1->click();
@@ -92,7 +94,7 @@ TEST_F(DownloadEndTest, NewOrderDownloadEndsAsFailedWhenTheTaskThrows) {
 TEST_F(DownloadEndTest, ClosingTheWindowEndsTheLoopAndTheDownloadWithoutTouchingTheForms) {
     gateway.SetSilent(true);
     StartApplication();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(10000)));
     // The stall limit stays at its 30 s: the download ends only because the loop has ended.
     QTimer::singleShot(0, host, &QWidget::close);
     RunEventLoop();

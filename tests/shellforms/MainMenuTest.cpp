@@ -141,6 +141,8 @@ TEST_F(MainMenuTest, SuccessfulDownloadEnablesTheMenuAndSearchesThePrinter) {
         QTest::qWaitFor([&] { return Form1->ProgressBar1->value() == 10; }, ScaledMs(2000)));
     EXPECT_EQ(Form1->Timer1->interval(), 250);
 
+    // A release before the request has arrived would leave it held.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(5000)));
     gateway.ReleaseHeld();
     ASSERT_TRUE(WaitForDownload());
     EXPECT_EQ(Form1->ProgressBar1->value(), 100);
@@ -155,7 +157,7 @@ TEST_F(MainMenuTest, SuccessfulDownloadEnablesTheMenuAndSearchesThePrinter) {
     EXPECT_GT(App().ShopList.size(), 0);
     EXPECT_EQ(App().ShopList.size(), App().ShopClientList.size());
     EXPECT_EQ(App().AgentList.size(), qsizetype(data.agents.size()));
-    EXPECT_EQ(App().ProductCatalogue.RowCount(), int(data.products.size()));
+    ASSERT_EQ(App().ProductCatalogue.RowCount(), int(data.products.size()));
     EXPECT_EQ(App().ProductList.size(), qsizetype(data.products.size()));
     EXPECT_EQ(App().ProductBarcodeList.size(), qsizetype(data.products.size()));
     EXPECT_EQ(App().ProductCatalogue.Cell(3, 2), "2");
@@ -274,7 +276,7 @@ TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaitsForTh
     EXPECT_TRUE(App().RunStartupOnShow); // waits for the download under way
     gateway.ClearReplies();
     gateway.ReleaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Form3->IsShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Form3->IsShown(); }, ScaledMs(5000)));
     QTest::qWait(50);
     EXPECT_FALSE(Form1->DownloadRunning());
     EXPECT_FALSE(Form1->Panel2->isVisible());
@@ -292,17 +294,18 @@ TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaitsForTh
 TEST_F(MainMenuTest, StartupWorkAskedForDuringAFailedNewOrderDownloadRunsAtOnce) {
     StartApplication();
     ASSERT_TRUE(WaitForDownload());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, ScaledMs(5000)));
     CloseAllMessages(); // no printer is set: the start-up lookup says so
     gateway.SetReply("id=produs", CannedReply{.status = 500, .body = "down", .hold = true});
     Form1->Button1->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(5000)));
     App().RunStartupOnShow = true;
     Form4->Show();
     Form4->Close();
     gateway.ClearReplies();
     gateway.ReleaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !App().RunStartupOnShow; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !App().RunStartupOnShow; }, ScaledMs(5000)));
     EXPECT_FALSE(Form3->IsShown());
     EXPECT_EQ(OpenMessages(), QStringList{kGatewayFailure});
     ASSERT_TRUE(WaitForDownload());
@@ -314,7 +317,7 @@ TEST_F(MainMenuTest, StartupWorkAskedForDuringAFailedNewOrderDownloadRunsAtOnce)
 TEST_F(MainMenuTest, WaitingPanelStaysCentredOnResize) {
     gateway.SetReply("id=produs", CannedReply{.hold = true, .useOwnReply = true});
     StartApplication();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(5000)));
     ASSERT_TRUE(Form1->Panel2->isVisible());
     const struct {
         int width, height;
@@ -333,7 +336,8 @@ TEST_F(MainMenuTest, WaitingPanelStaysCentredOnResize) {
 TEST_F(MainMenuTest, NewOrderDownloadFailureKeepsTheFormClosed) {
     StartApplication();
     ASSERT_TRUE(WaitForDownload());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, ScaledMs(5000)));
     CloseAllMessages(); // no printer is set: the start-up lookup says so
     App().ScanToNewOrder = true;
     gateway.SetReply("id=client", {.status = 404, .body = "<html>404</html>"});

@@ -52,7 +52,7 @@ bool AppFixture::WaitForDownload(int timeoutMs) {
 
 bool AppFixture::WaitForStartup() {
     if (!WaitForDownload() ||
-        !QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, 10000))
+        !QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, ScaledMs(10000)))
         return false;
     const QString noPrinter = QStringLiteral("Nu este setata nici o imprimanta, mergi la setari...");
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -172,3 +172,19 @@ TEST_F(TasksTest, ATaskLeavesQtsOwnPoolFree) {
     qtPool->setMaxThreadCount(threads);
     EXPECT_TRUE(qtJobRan);
 }
+
+TEST_F(TasksTest, TheTaskStateGoesOnTheUserInterfaceThreadOnceApplied) {
+    enum Gone { NotYet, OnUiThread, OnWorker };
+    // Each part holds the state, as the exchanges' parts do; it goes with the last of them.
+    struct State {
+        std::atomic<int>* gone = nullptr;
+        ~State() { *gone = QThread::currentThread() == qApp->thread() ? OnUiThread : OnWorker; }
+    };
+    std::atomic<int> gone{NotYet};
+    auto state = std::make_shared<State>();
+    state->gone = &gone;
+    RunTask([state] {}, [state] {}, [state] {});
+    state.reset();
+    WaitForTasks();
+    EXPECT_EQ(gone, OnUiThread);
+}

@@ -138,7 +138,7 @@ struct DevGateway::Impl {
 
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
-    int port = 0;
+    std::atomic<int> port{0}; // read by client threads while Stop() resets it
 
     void Handle(const httplib::Request& req, std::string body, httplib::Response& res);
     void SendSlowly(httplib::Response& res, Reply out, std::chrono::milliseconds pause,
