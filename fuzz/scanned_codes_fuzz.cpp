@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScannedCodeStream stream;
     Model model;
     size_t at = 0;
-    while (at < size) {
+    // A few codes past the cap are enough; more bytes would only slow the run down.
+    qsizetype fed = 0;
+    while (at < size && fed <= 4 * ScannedCodeStream::MaxCodeBytes) {
         const uint8_t step = data[at++];
         if (step < 0xf0) {
             const size_t length = std::min<size_t>(step % 64, size - at);
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const QByteArray part(reinterpret_cast<const char*>(data) + at, qsizetype(length));
             at += length + 1;
             const QByteArray packet = part.repeated(repeat);
+            fed += packet.size();
             const QStringList codes = stream.Add(packet);
             FuzzCheck(codes == model.Add(packet), "the codes of a packet");
             for (const QString& code : codes)
