@@ -66,6 +66,13 @@ bool OffersMontaj(const QString& montaj, const QString& facturat, const QStringL
     return sum == 2;
 }
 
+bool OffersMontaj(const QString& montaj, const QString& facturat, const StringTable& details) {
+    QStringList quantities;
+    for (int row = 0; row < details.RowCount(); ++row)
+        quantities.append(details.Cell(kDetailQuantity, row));
+    return OffersMontaj(montaj, facturat, quantities);
+}
+
 bool MontajAdded(const std::string& reply) {
     QString text = QString::fromUtf8(reply.data(), static_cast<qsizetype>(reply.size()));
     text.remove(QLatin1Char('['));

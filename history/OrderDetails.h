@@ -45,6 +45,8 @@ std::optional<int32_t> QuantityWholePart(const QString& quantity);
 // "Add Montaj" is offered for an invoiced order without fitting whose two lines hold two lenses
 // in all. A quantity that cannot be read offers nothing.
 bool OffersMontaj(const QString& montaj, const QString& facturat, const QStringList& quantities);
+// The same for the lines of a details grid, by their quantity column.
+bool OffersMontaj(const QString& montaj, const QString& facturat, const StringTable& details);
 
 // The fitting reply is no JSON: once its brackets are gone, nothing but blanks and control
 // characters means the service was added; anything else is the gateway's refusal.

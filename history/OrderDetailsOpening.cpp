@@ -101,10 +101,7 @@ void TForm4::LoadDetailsApply(const DetailsRequest& request) {
         DetailsDocId = request.DocumentId;
         DetailsSiteId = request.SiteId;
         grid->SetColWidths(OrderDetailsWidths(grid->Table()));
-        QStringList quantities;
-        for (int row = 0; row < grid->RowCount(); ++row)
-            quantities.append(grid->Cells(kDetailQuantity, row));
-        form->Button2->setVisible(OffersMontaj(request.montaj, request.facturat, quantities));
+        form->Button2->setVisible(OffersMontaj(request.montaj, request.facturat, grid->Table()));
     } else {
         ShowMessage(kGatewayFailure);
         // The previous order's lines would stay under this order's header, and "Print" and

@@ -14,11 +14,18 @@ QString CleanScannedCode(const QByteArray& bytes) {
     return code;
 }
 
+// Empty pieces (the LF of CR LF, blank lines, tabs alone) are no codes: the agent would be told
+// that an empty code was not found.
+static std::optional<QString> CodeOf(const QByteArray& piece) {
+    QString code = CleanScannedCode(piece);
+    return code.isEmpty() ? std::nullopt : std::optional<QString>(std::move(code));
+}
+
 void ScannedCodeStream::EndCode(QStringList& codes) {
     endsCodes_ = true;
-    // Empty pieces (the LF of CR LF, blank lines) are no codes.
-    if (!skipping_ && !pending_.isEmpty())
-        codes.append(CleanScannedCode(pending_));
+    if (!skipping_)
+        if (std::optional<QString> code = CodeOf(pending_))
+            codes.append(std::move(*code));
     pending_.clear();
     skipping_ = false;
 }
@@ -65,5 +72,5 @@ std::optional<QString> ScannedCodeStream::TailTimedOut() {
     const bool whole = !skipping_;
     const QByteArray tail = std::exchange(pending_, {});
     skipping_ = false;
-    return whole ? std::optional<QString>(CleanScannedCode(tail)) : std::nullopt;
+    return whole ? CodeOf(tail) : std::nullopt;
 }

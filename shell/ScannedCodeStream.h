@@ -9,7 +9,8 @@
 // The codes of one barcode scanner, cut from the stream of its notifications. A scanner may
 // split a code over several packets or put two codes in one; a code ends at CR or LF.
 // Scanners that never end a code are served by a pause: a tail left without a following packet
-// for TailWaitMs becomes a code, until the scanner has once ended a code itself.
+// for TailWaitMs becomes a code, until the scanner has once ended a code itself. A piece that
+// cleans to nothing is no code.
 class ScannedCodeStream {
 public:
     static constexpr int MaxCodeBytes = 4096;

@@ -131,6 +131,11 @@ TEST(OrderDetailsRules, LinesCarryTheOrdersIdentifiersAndHiddenColumnsTheirHeade
     EXPECT_EQ(OrderDetailsWidths(table), (std::vector<int>{12 * 27, 12 * 6, 12 * 5, 120, 72}));
     EXPECT_EQ(OrderDetailsWidths(StringTable(kOrderDetailsColumns, 1)),
               (std::vector<int>{12 * 12, 12 * 4, 12 * 5, 120, 72}));
+    // The grid's quantity column decides the fitting offer: 1 + 12 is no pair.
+    EXPECT_FALSE(OffersMontaj("NU", "1", table));
+    StringTable pair = table;
+    pair.SetCell(kDetailQuantity, 1, "1.000");
+    EXPECT_TRUE(OffersMontaj("NU", "1", pair));
 }
 
 TEST(OrderDetailsRules, TheFittingPostSendsFourFieldsInOrder) {

@@ -61,6 +61,9 @@ TEST(ScannedCodeStream, CutsCodesFromTheNotifications) {
         {"one byte per packet", {P("a"), P("b"), P("1"), P("\r"), P("\n")}, {"AB1"}},
         {"CR and LF in two packets", {P("abc\r"), P("\ndef\r\n")}, {"ABC", "DEF"}},
         {"CR LF alone", {P("\r\n"), P("\n"), P("\r")}, {}},
+        // Tabs alone clean to nothing, as blank lines do.
+        {"tabs alone", {P("\t\t\r\n"), P("12\r\n")}, {"12"}},
+        {"a tail of tabs alone", {P("\t"), kPause, P("34"), kPause}, {"34"}},
         {"two codes in a packet", {P("abc\r\ndef\r\n")}, {"ABC", "DEF"}},
         {"two codes ended by LF alone", {P("abc\ndef\n")}, {"ABC", "DEF"}},
         {"a letter split over two packets",
