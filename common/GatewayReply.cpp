@@ -1,5 +1,7 @@
 #include "GatewayReply.h"
 
+#include <QStringDecoder>
+
 #include <simdjson.h>
 
 #include <cstring>
@@ -276,5 +278,11 @@ std::string_view GatewayReply::RawValue(int row, int position) const {
 
 QString GatewayReply::Value(int row, int position) const {
     const std::string_view raw = RawValue(row, position);
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+    const QByteArrayView bytes(raw.data(), static_cast<qsizetype>(raw.size()));
+    // QString::fromUtf8 drops a leading byte-order mark; at the start of a value it is text.
+    if (raw.starts_with("\xEF\xBB\xBF")) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
+    return QString::fromUtf8(bytes);
 }

@@ -16,8 +16,9 @@ Rows AllRows(const GatewayReply& reply) {
         auto& row = rows.emplace_back();
         for (int p = 0; p < reply.ValueCount(r); ++p) {
             row.emplace_back(reply.RawValue(r, p));
-            // Value() is the same text as UTF-16.
-            EXPECT_EQ(reply.Value(r, p), QString::fromUtf8(row.back()));
+            // Value() is the same text as UTF-16 (QString::fromUtf8 would drop a leading
+            // byte-order mark, so compare the other way).
+            EXPECT_EQ(reply.Value(r, p).toUtf8().toStdString(), row.back());
         }
     }
     return rows;
@@ -62,6 +63,11 @@ TEST(GatewayReply, ReadsRowsOrFailsKeepingTheRowsBeforeTheBadOne) {
         {"NUL inside a string", R"([["a\u0000b"]])", 1, true, {{std::string("a\0b", 3)}}},
         {"byte-order mark", "\xEF\xBB\xBF[[\"1\"]]", 1, true, {{"1"}}},
         {"byte-order mark then blank", "\xEF\xBB\xBF\n[]", 0, true, {}},
+        {"byte-order marks starting values",
+         "[[\"\xEF\xBB\xBF\", \"\xEF\xBB\xBF\xEF\xBB\xBF" "a\\\"b\"]]",
+         2,
+         true,
+         {{"\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\"b"}}},
 
         {"empty text", "", 0, false, {}},
         {"byte-order mark alone", "\xEF\xBB\xBF", 0, false, {}},
