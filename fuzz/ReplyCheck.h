@@ -22,6 +22,9 @@ struct ReplyReference {
 
 inline ReplyReference ReadReplyReference(std::string_view text) {
     ReplyReference ref;
+    // The reader skips one leading byte-order mark, as RFC 8259 lets it; simdjson does not.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     const auto code = parser.parse(text.data(), text.size()).get(root);
