@@ -207,12 +207,14 @@ void NewOrderDownload(benchmark::State& state) {
 }
 
 // What the download's task does with the product reply, on a thread that has read nothing
-// before, as a pool thread that has just started.
+// before, as a pool thread that has just started, and from the same start as the downloads:
+// the memory earlier iterations freed given back, so its pages are faulted in again.
 void ReadAndFillProducts(benchmark::State& state) {
     const Gateway* gateway = GatewayFor(state);
     if (!gateway)
         return;
     for (auto _ : state) {
+        malloc_trim(0);
         std::string reply = gateway->productReply;
         StringTable catalogue;
         QStringList barcodes;
