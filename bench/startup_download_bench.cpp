@@ -96,27 +96,31 @@ const Gateway* GatewayFor(benchmark::State& state) {
     return &gateway;
 }
 
-// The application's settings point at the gateway, in a home of their own.
-struct Settings {
-    explicit Settings(const Gateway& gateway) {
+// What the application finds around it: settings that point at the gateway, in a home of their
+// own, and the demo's printer and scanner, quickly found.
+struct Surroundings {
+    explicit Surroundings(const Gateway& gateway) {
         qputenv("HOME", home.path().toUtf8());
         QDir(home.path()).mkpath("Documents");
         SettingsFile settings;
         settings.WriteString("url", gateway.process->Address());
         settings.WriteString("idAgent",
                              QString::fromStdString(SampleData::Standard().agents[0].id));
+        devices->SetDiscoveryDuration(5);
     }
-    QTemporaryDir home;
-};
 
-FormHost* ShowMenu(SimulatedDevices& devices) {
-    FormHost* host =
-        CreateApplicationForms(new BluetoothLE(std::make_unique<SimulatedBackend>(&devices)),
-                               new BluetoothLE(std::make_unique<SimulatedBackend>(&devices)));
-    host->show();
-    Form1->Show();
-    return host;
-}
+    FormHost* ShowMenu() {
+        FormHost* host = CreateApplicationForms(
+            new BluetoothLE(std::make_unique<SimulatedBackend>(devices.get())),
+            new BluetoothLE(std::make_unique<SimulatedBackend>(devices.get())));
+        host->show();
+        Form1->Show();
+        return host;
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<SimulatedDevices> devices = SimulatedDevices::Demo();
+};
 
 void WaitForDownload() {
     while (Form1->DownloadRunning())
@@ -148,15 +152,13 @@ void StartupDownload(benchmark::State& state) {
     const Gateway* gateway = GatewayFor(state);
     if (!gateway)
         return;
-    const Settings settings(*gateway);
-    auto devices = SimulatedDevices::Demo();
-    devices->SetDiscoveryDuration(5);
+    Surroundings surroundings(*gateway);
     MemoryFigures memory;
     for (auto _ : state) {
         ResetAppState();
         ResetPeakResident();
         const auto started = Clock::now();
-        FormHost* host = ShowMenu(*devices);
+        FormHost* host = surroundings.ShowMenu();
         WaitForDownload();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
         memory.Take();
@@ -179,11 +181,9 @@ void NewOrderDownload(benchmark::State& state) {
     const Gateway* gateway = GatewayFor(state);
     if (!gateway)
         return;
-    const Settings settings(*gateway);
-    auto devices = SimulatedDevices::Demo();
-    devices->SetDiscoveryDuration(5);
+    Surroundings surroundings(*gateway);
     ResetAppState();
-    std::unique_ptr<FormHost> host(ShowMenu(*devices));
+    std::unique_ptr<FormHost> host(surroundings.ShowMenu());
     WaitForDownload();
     MemoryFigures memory;
     for (auto _ : state) {
