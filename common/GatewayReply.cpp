@@ -1,5 +1,7 @@
 #include "GatewayReply.h"
 
+#include "platform/http/HttpClient.h"
+
 #include <QStringDecoder>
 
 #include <simdjson.h>
@@ -134,6 +136,7 @@ void GatewayReply::ReadRows(int minValues) {
     }
     // simdjson reads up to SIMDJSON_PADDING bytes past the end of the text. The HTTP client
     // leaves room for them, so a received reply is not copied here.
+    static_assert(HttpClient::kBodySlack >= SIMDJSON_PADDING);
     text_.append(SIMDJSON_PADDING, '\0');
     const padded_string_view json(text_.data() + from, length, text_.size() - from);
 
