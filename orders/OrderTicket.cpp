@@ -28,8 +28,13 @@ Text Left(const Text& text, size_t count) {
     return text.substr(0, count);
 }
 
+// Not QString::fromStdU32String: it drops a leading U+FEFF, which here belongs to the value.
 QString Q(const Text& text) {
-    return QString::fromStdU32String(text);
+    QString out;
+    out.reserve(qsizetype(text.size()));
+    for (char32_t c : text)
+        out += QChar::fromUcs4(c);
+    return out;
 }
 
 class Label {

@@ -277,12 +277,20 @@ TEST(OrderTicketTest, FiveRowsGiveATitleAndOneLabelPerRowWithTheBarcodeLast) {
                                 "T 5 0 385 13 QTY4", "BT 7 0 3", "B 128 2 30 90 9 110 NR4"}));
 }
 
-TEST(OrderTicketTest, TextIsUtf8WithNothingAdded) {
-    const auto labels = OrderTicket(
-        Reply({ReplyRow().Set(11, QString::fromUtf8("Lentilă ș")).Set(12, "1")}), false);
+TEST(OrderTicketTest, TextIsUtf8WithNothingAddedOrDropped) {
+    const QString bom(QChar(0xFEFF));
+    const auto labels = OrderTicket(Reply({ReplyRow()
+                                               .Set(11, QString::fromUtf8("Lentilă ș"))
+                                               .Set(12, bom + "1")
+                                               .Set(1, bom + "Z7")}),
+                                    false);
     ASSERT_TRUE(labels);
     const QByteArray& items = (*labels)[1];
     EXPECT_TRUE(items.contains("T 5 0 40 88 Lentil\xC4\x83 \xC8\x99\n"));
+    // A byte-order mark starting a value is part of it, as the reply reader keeps it.
+    EXPECT_TRUE(items.contains("T 5 0 385 88 \xEF\xBB\xBF" "1\n"));
+    EXPECT_TRUE(items.endsWith(" \xEF\xBB\xBFZ7\nPRINT\n\n"));
+    EXPECT_TRUE((*labels)[0].contains("Comanda Nr.: \xEF\xBB\xBFZ7\n"));
     for (const QByteArray& label : *labels) {
         EXPECT_FALSE(label.contains('\r'));
         EXPECT_FALSE(label.startsWith("\xEF\xBB\xBF"));
