@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF"; // U+FEFF in UTF-8
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -124,7 +126,8 @@ void GatewayReply::ReadRows(int minValues) {
     using namespace simdjson;
     // A gateway script saved with a byte-order mark sends it first (RFC 8259 lets a reader
     // skip it).
-    const size_t from = std::string_view(text_).starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const size_t from =
+        std::string_view(text_).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     const size_t length = text_.size() - from;
     if (length == 0) {
         error_ = QStringLiteral("empty reply");
@@ -283,7 +286,7 @@ QString GatewayReply::Value(int row, int position) const {
     const std::string_view raw = RawValue(row, position);
     const QByteArrayView bytes(raw.data(), static_cast<qsizetype>(raw.size()));
     // QString::fromUtf8 drops a leading byte-order mark; at the start of a value it is text.
-    if (raw.starts_with("\xEF\xBB\xBF")) {
+    if (raw.starts_with(kByteOrderMark)) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         return decoder.decode(bytes);
     }
