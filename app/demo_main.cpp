@@ -9,6 +9,10 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::unique_ptr<SimulatedDevices> devices = SimulatedDevices::Demo();
+    // A phone's pace: a connection takes a moment, each packet a few milliseconds, so a ticket
+    // visibly streams and a drop or a failure can be seen to land mid-ticket.
+    devices->SetConnectDelay(300);
+    devices->SetWriteDelay(8);
     SimulatedDevicesWindow window(devices.get());
     // Closing the application window ends the demo; this one goes with it.
     window.setAttribute(Qt::WA_QuitOnClose, false);

@@ -17,9 +17,6 @@ struct HttpResult;
 inline constexpr char kQueryEndpoint[] = "/test_json/test_exec_procMSSQL.php";
 inline constexpr char kPostEndpoint[] = "/test_json/test_post_procMSSQL.php";
 inline constexpr int kConnectLimitMs = 1500;
-// The exchanges that wait on the user-interface thread give up after this long: a gateway that
-// takes the request and never answers must not freeze the application for good.
-inline constexpr int kUiThreadReplyLimitMs = 30000;
 
 // What the user is told when a gateway exchange fails.
 extern const QString kGatewayFailure;

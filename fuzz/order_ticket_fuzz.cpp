@@ -118,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckLabel((*labels)[i], layout[i]);
     // The barcode closes the last label with the last row's document number.
     QString number = reply.Value(reply.RowCount() - 1, 1);
-    number.replace(u'\r', u' ').replace(u'\n', u' ');
+    for (QChar& c : number)
+        if ((c < u' ' && c != u'\t') || (c >= QChar(0x7F) && c <= QChar(0x9F)))
+            c = u' ';
     FuzzCheck(labels->back().endsWith((" " + number + "\nPRINT\n\n").toUtf8()),
               "the barcode of the last row's number");
     return 0;

@@ -285,20 +285,43 @@ void TForm6::Timer1Timer() {
 }
 
 void TForm6::Button1Click() {
-    AppState& app = App();
-    app.PrintReplyStream.clear();
-    GatewayExchange exchange(Form2->Edit5->text(), kConnectLimitMs);
-    exchange.SetReplyLimitMs(kUiThreadReplyLimitMs);
-    const std::string body = exchange.Post(PrintFields(DetailsDocId, DetailsSiteId));
-    app.PrintReplyStream = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
-    app.PrintDocId = DetailsDocId;
-    app.PrintSiteId = DetailsSiteId;
-    app.PrintMontaj = CheckBox1->isChecked();
-    if (!exchange.Success())
-        return;
-    const GatewayReply reply = GatewayReply::Read(body, 0);
-    if (reply.Ok() && reply.RowCount() > 0)
-        Form1->RaisePrintRequest(app.DetailsPrintReady, app.DetailsPrintLookup);
+    // The print data come in a task; the request values are taken now, as the tap found them.
+    struct Reprint {
+        QString server;
+        QString docId;
+        QString siteId;
+        bool montaj = false;
+        std::string body;
+        bool rows = false; // the exchange succeeded and the reply has rows
+    };
+    auto reprint = std::make_shared<Reprint>();
+    reprint->server = Form2->Edit5->text();
+    reprint->docId = DetailsDocId;
+    reprint->siteId = DetailsSiteId;
+    reprint->montaj = CheckBox1->isChecked();
+    App().PrintReplyStream.clear();
+    RunTask(
+        [reprint] {
+            GatewayExchange exchange(reprint->server, kConnectLimitMs);
+            reprint->body = exchange.Post(PrintFields(reprint->docId, reprint->siteId));
+            if (!exchange.Success())
+                return;
+            const GatewayReply reply = GatewayReply::Read(reprint->body, 0);
+            reprint->rows = reply.Ok() && reply.RowCount() > 0;
+        },
+        [reprint] { reprint->rows = false; },
+        [reprint] {
+            if (!Form1)
+                return;
+            AppState& app = App();
+            app.PrintReplyStream =
+                QByteArray(reprint->body.data(), static_cast<qsizetype>(reprint->body.size()));
+            app.PrintDocId = reprint->docId;
+            app.PrintSiteId = reprint->siteId;
+            app.PrintMontaj = reprint->montaj;
+            if (reprint->rows)
+                Form1->RaisePrintRequest(app.DetailsPrintReady, app.DetailsPrintLookup);
+        });
 }
 
 void TForm6::Button5Click() {

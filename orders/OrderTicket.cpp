@@ -15,12 +15,17 @@ constexpr int kHeaderValues = 16; // vial count at 15
 // Lengths and cuts count code points, so a letter outside the BMP is never split.
 using Text = std::u32string;
 
+// A control character other than TAB; CR and LF among them.
+bool IsControl(char32_t c) {
+    return (c < 0x20 && c != U'\t') || (c >= 0x7F && c <= 0x9F);
+}
+
 // A value as it goes into a CPCL line: a line break in it would start a printer command of its
-// own, so each CR and LF becomes a blank (one for one, the cuts stay where they were).
+// own, and other control characters are commands to some printers, so each becomes a blank (one
+// for one, the cuts stay where they were).
 Text LineValue(const GatewayReply& reply, int row, int position) {
     Text text = reply.Value(row, position).toStdU32String();
-    std::replace_if(
-        text.begin(), text.end(), [](char32_t c) { return c == U'\r' || c == U'\n'; }, U' ');
+    std::replace_if(text.begin(), text.end(), IsControl, U' ');
     return text;
 }
 

@@ -1,3 +1,5 @@
+#include "TicketPrinter.h"
+
 #include "OrderTicket.h"
 #include "Unit3.h"
 
@@ -7,8 +9,8 @@
 #include "platform/ble/BluetoothGattService.h"
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/BluetoothLEDevice.h"
-#include "platform/ble/BluetoothLEError.h"
 #include "platform/http/HttpClient.h"
+#include "platform/tasks/Tasks.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/PrinterLink.h"
 #include "shell/Unit1.h"
@@ -16,56 +18,88 @@
 
 #include <QLineEdit>
 
-namespace {
+#include <memory>
+#include <utility>
 
-// One write per label, back to back. False when a write cannot be started: the ticket then
-// did not come out, and the rest of it must not be sent to a printer that may come back.
-bool WriteLabels(const std::vector<QByteArray>& labels) {
+TicketQueue::TicketQueue(BluetoothLE* component, QObject* parent)
+    : QObject(parent), writer_(component) {
+    connect(&writer_, &BluetoothLEStreamWriter::Finished, this, &TicketQueue::Finished);
+}
+
+void TicketQueue::Print(BluetoothLEDevice* printer, BluetoothGattCharacteristic* characteristic,
+                        std::vector<QByteArray> labels, const QString& docId,
+                        const QString& siteId) {
+    waiting_.push_back({printer, characteristic,
+                        QList<QByteArray>(std::make_move_iterator(labels.begin()),
+                                          std::make_move_iterator(labels.end())),
+                        docId, siteId});
+    if (!writer_.Busy())
+        StartNext();
+}
+
+void TicketQueue::StartNext() {
+    if (waiting_.empty())
+        return;
+    current_ = std::move(waiting_.front());
+    waiting_.pop_front();
+    writer_.Start(current_.printer, current_.characteristic, current_.labels);
+}
+
+void TicketQueue::Finished(bool written) {
+    const Ticket done = std::exchange(current_, {});
+    if (!written) {
+        waiting_.clear();
+        ShowMessage(QString::fromUtf8(kPrinterNotFound));
+        return;
+    }
+    SendPrintedMark(done.docId, done.siteId);
+    StartNext();
+}
+
+void SendPrintedMark(const QString& docId, const QString& siteId) {
+    struct Mark {
+        std::string url;
+        HttpResult result;
+    };
+    auto mark = std::make_shared<Mark>();
+    mark->url =
+        QueryAddress(Form2->Edit5->text(), "printat", {{"DocId", docId}, {"SiteId", siteId}});
+    RunTask(
+        [mark] {
+            // No connect limit and no 404 tolerance: any HTTP error status is a failure.
+            HttpClient client;
+            mark->result = client.Get(mark->url);
+        },
+        [mark] {
+            mark->result.ok = false;
+            mark->result.error = "unexpected failure";
+        },
+        [mark, docId] {
+            if (!mark->result.ok)
+                ShowMessage(kGatewayFailure + QString::fromStdString(mark->result.error));
+            else if (mark->result.body.empty())
+                ShowMessage(kGatewayFailure);
+            else
+                MarkOrderPrinted(docId);
+        });
+}
+
+void TForm3::printez_io(const QByteArray& AStream, const QString& DocumentId, const QString& SiteId,
+                        bool print_montaj) {
+    std::optional<std::vector<QByteArray>> labels = OrderTicket(
+        std::string_view(AStream.constData(), static_cast<size_t>(AStream.size())), print_montaj);
+    if (!labels)
+        return;
     BluetoothLEDevice* printer = Form1->ZPrinterDevice_F1;
     BluetoothGattService* service =
         printer ? printer->GetService(QString::fromLatin1(kPrinterServiceUuid)) : nullptr;
     BluetoothGattCharacteristic* characteristic =
         service ? service->GetCharacteristic(QString::fromLatin1(kPrinterWriteUuid)) : nullptr;
-    if (!characteristic)
-        return false;
-    for (const QByteArray& label : labels) {
-        characteristic->SetValueAsString(QString::fromUtf8(label), true);
-        try {
-            Form1->BluetoothLE1->WriteCharacteristic(printer, characteristic);
-        } catch (const BluetoothLEError&) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void SendPrintedMark(const QString& docId, const QString& siteId) {
-    HttpClient client;
-    client.SetReplyLimitMs(kUiThreadReplyLimitMs);
-    const HttpResult result = client.Get(
-        QueryAddress(Form2->Edit5->text(), "printat", {{"DocId", docId}, {"SiteId", siteId}}));
-    if (!result.ok) {
-        ShowMessage(kGatewayFailure + QString::fromStdString(result.error));
-        return;
-    }
-    if (result.body.empty()) {
-        ShowMessage(kGatewayFailure);
-        return;
-    }
-    MarkOrderPrinted(docId);
-}
-
-} // namespace
-
-void TForm3::printez_io(const QByteArray& AStream, const QString& DocumentId, const QString& SiteId,
-                        bool print_montaj) {
-    const std::optional<std::vector<QByteArray>> labels = OrderTicket(
-        std::string_view(AStream.constData(), static_cast<size_t>(AStream.size())), print_montaj);
-    if (!labels)
-        return;
-    if (!WriteLabels(*labels)) {
+    if (!characteristic) {
         ShowMessage(QString::fromUtf8(kPrinterNotFound));
         return;
     }
-    SendPrintedMark(DocumentId, SiteId);
+    if (!tickets_)
+        tickets_ = new TicketQueue(Form1->BluetoothLE1, this);
+    tickets_->Print(printer, characteristic, std::move(*labels), DocumentId, SiteId);
 }

@@ -22,6 +22,7 @@ class QTimer;
 class StringGrid;
 class StringTable;
 struct ScanResult;
+class TicketQueue;
 struct SendOrderOutcome;
 
 // The last product picked from the pick list; kept for the whole run, also across openings.
@@ -158,10 +159,13 @@ public:
     void BluetoothLE1EndDiscoverDevices() {}
     void BluetoothLE1EndDiscoverServices() {}
 
-    // Prints the ticket of the print reply in AStream on the printer link's printer, then tells
-    // the gateway and marks the order's row of the order list (TicketPrinter.cpp).
+    // Prints the ticket of the print reply in AStream on the printer link's printer, after the
+    // tickets already under way; once its last label is written, tells the gateway and marks
+    // the order's row of the order list (TicketPrinter.cpp). The values are copied at the call.
     void printez_io(const QByteArray& AStream, const QString& DocumentId, const QString& SiteId,
                     bool print_montaj);
+    // The tickets under way; none before the first print.
+    TicketQueue* Tickets() const { return tickets_; }
 
 protected:
     void FormCreate() override;
@@ -175,6 +179,8 @@ private:
     ScanResult LookUpAndAdd(StringGrid* grid, const QString& code);
     void ApplyEntryControls(const EntryControls& controls);
     void LeaveLineEditPanel();
+
+    TicketQueue* tickets_ = nullptr; // child, made at the first print
 };
 
 extern TForm3* Form3;

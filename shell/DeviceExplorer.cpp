@@ -71,12 +71,32 @@ qint32 IntegerFrom(const QString& text) {
     return value;
 }
 
-double NumberFrom(const QString& text, const QLocale& locale, double limit) {
+// A group separator is refused: "1.500" may be a mistyped 1.5 as easily as 1500, and a wrong
+// value sent to a device is worse than a retype.
+double NumberFrom(const QString& text, const QLocale& locale) {
+    QLocale strict = locale;
+    strict.setNumberOptions(strict.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > limit)
+    const double value = strict.toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
         Refuse(text, "floating point");
     return value;
+}
+
+// The typed number as a float: one a little beyond the float maximum that still rounds to it
+// gives the maximum, as a parsed float would.
+float SingleFrom(const QString& text, const QLocale& locale) {
+    constexpr double floatMax = std::numeric_limits<float>::max();
+    // Halfway from the float maximum to the next power of two, where rounding to nearest
+    // (ties to even) already gives infinity; anything below it rounds to the maximum.
+    constexpr double roundsToInfinity = 0x1p128 - 0x1p103;
+    const double value = NumberFrom(text, locale);
+    if (std::fabs(value) >= roundsToInfinity)
+        Refuse(text, "floating point");
+    // A double beyond the float's range must not be converted: that is undefined.
+    if (std::fabs(value) > floatMax)
+        return float(std::copysign(floatMax, value));
+    return float(value);
 }
 
 enum WriteType {
@@ -157,11 +177,9 @@ void SetValueFromText(BluetoothGattCharacteristic& c, int writeType, const QStri
     case StringUtf16:
         return c.SetValueAsString(text, false);
     case Double:
-        return c.SetValueAsDouble(NumberFrom(text, locale, std::numeric_limits<double>::max()));
+        return c.SetValueAsDouble(NumberFrom(text, locale));
     case Single:
-        // Beyond the float's finite range the number would silently become infinite.
-        return c.SetValueAsSingle(
-            float(NumberFrom(text, locale, std::numeric_limits<float>::max())));
+        return c.SetValueAsSingle(SingleFrom(text, locale));
     default:
         break;
     }

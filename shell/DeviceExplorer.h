@@ -40,7 +40,8 @@ public:
 // Sets the characteristic's value from text as the write type at writeType: the two text types
 // replace the value, the numbers go at its start (a longer value keeps its bytes behind them).
 // Integer types take a decimal integer in the signed 32-bit range, the floating types a finite
-// number in the locale's format; anything else throws ValueConversionError and sets nothing.
+// number in the locale's format without group separators (Single one that rounds to a finite
+// float); anything else throws ValueConversionError and sets nothing.
 // A position that names no type throws std::out_of_range.
 void SetValueFromText(BluetoothGattCharacteristic& characteristic, int writeType,
                       const QString& text, const QLocale& locale);

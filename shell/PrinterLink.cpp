@@ -48,16 +48,18 @@ void TForm1::ConnectPrinterLink() {
 }
 
 void TForm1::RaisePrintRequest(bool& readyFlag, bool& lookupFlag) {
+    bool& flag = ZPrinterDevice_F1 ? readyFlag : lookupFlag;
+    const bool before = flag;
     try {
-        if (ZPrinterDevice_F1) {
-            readyFlag = true;
+        flag = true;
+        if (ZPrinterDevice_F1)
             BluetoothLE1->DiscoverServices(ZPrinterDevice_F1);
-        } else {
-            lookupFlag = true;
+        else
             BluetoothLE1->DiscoverDevices(kPrintLookupMs);
-        }
     } catch (const std::exception& error) {
-        // The order stands; only its ticket is lost, and it can be printed again later.
+        // Nothing will end a request that did not start: left set, the flag would print the
+        // next one twice. The order stands; only its ticket is lost, and it can be printed again.
+        flag = before;
         ShowMessage(ErrorText(error));
     }
 }
@@ -93,11 +95,13 @@ void TForm1::ServePrintLookup(bool& lookupFlag, bool& readyFlag,
         return;
     lookupFlag = false;
     if (BluetoothLEDevice* printer = FindPrinter(devices)) {
+        const bool before = readyFlag;
         readyFlag = true;
         ZPrinterDevice_F1 = printer;
         try {
             BluetoothLE1->DiscoverServices(printer);
         } catch (const std::exception& error) {
+            readyFlag = before;
             ShowMessage(ErrorText(error));
         }
     }

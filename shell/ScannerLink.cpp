@@ -49,6 +49,15 @@ void TForm1::ConnectScannerLink() {
         }));
     connect(BluetoothLE2, &BluetoothLE::OnDisconnect, this,
             Guarded([this] { BluetoothLE2Disconnect(); }));
+    subscriptionLimit_ = new QTimer(this);
+    subscriptionLimit_->setObjectName("SubscriptionLimit");
+    subscriptionLimit_->setSingleShot(true);
+    connect(subscriptionLimit_, &QTimer::timeout, this,
+            Guarded([this] { ScannerSubscribed(subscribing_, -1); }));
+    connect(BluetoothLE2, &BluetoothLE::OnSubscribed, this,
+            Guarded([this](BluetoothGattCharacteristic* characteristic, int status) {
+                ScannerSubscribed(characteristic, status);
+            }));
     connect(BluetoothLE2, &BluetoothLE::OnCharacteristicRead, this,
             Guarded([this](BluetoothGattCharacteristic* characteristic, int status) {
                 BluetoothLE2CharacteristicRead(characteristic, status);
@@ -122,14 +131,35 @@ void TForm1::BluetoothLE2EndDiscoverServices(const QList<BluetoothGattService*>&
                 // A characteristic that will not notify is as good as none.
                 continue;
             }
-            Timer2->stop();
+            // The timer stops when the scanner confirms (ScannerSubscribed).
+            subscribing_ = characteristic;
+            subscriptionLimit_->start(BluetoothLE2->RequestLimitMs());
         }
     }
+    // A connection that failed or timed out is no scanner lacking its characteristic: the
+    // reconnection asks again, as after a disconnect.
+    if (BarCodeDevice && !BarCodeDevice->Connected())
+        EnableTimer(Timer2);
+}
+
+void TForm1::ScannerSubscribed(BluetoothGattCharacteristic* characteristic, int status) {
+    if (!characteristic || characteristic != subscribing_)
+        return;
+    subscribing_ = nullptr;
+    subscriptionLimit_->stop();
+    if (status != 0) {
+        EnableTimer(Timer2); // refused or unanswered: as a disconnect
+        return;
+    }
+    Timer2->stop();
+    scannedCodes_->SetPacketSize(BluetoothLE2->Mtu(BarCodeDevice) - 3);
 }
 
 void TForm1::BluetoothLE2Disconnect() {
     scanTailTimer_->stop();
     scannedCodes_->Drop();
+    subscribing_ = nullptr;
+    subscriptionLimit_->stop();
     EnableTimer(Timer2);
 }
 

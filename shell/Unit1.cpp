@@ -47,6 +47,7 @@ struct ReferenceDownload {
     QString link;
     QString agent;
     bool rulat = true;
+    bool scanToNewOrder = false; // as it was when the download started
 };
 
 TFormPositioningActivator::TFormPositioningActivator(QWidget* form, Qt::KeyboardModifiers modifier)
@@ -245,7 +246,9 @@ void TForm1::StartDownload(bool startup) {
     // The old catalogue's memory is given back once the new one is read.
     if (Form3)
         Form3->ReleaseCatalogueRows();
-    // No scanned code may read the tables while the task refills them.
+    // No scanned code may read the tables while the task refills them. Only opening the
+    // new-order form ends its scanning: the start-up download gives the flag back.
+    download->scanToNewOrder = app.ScanToNewOrder;
     app.ScanToNewOrder = false;
     downloadRunning_ = true;
     RunTask(
@@ -294,6 +297,7 @@ void TForm1::EndWaitingPanel() {
 
 void TForm1::StartupDownloadApply(const ReferenceDownload& download) {
     EndDownload();
+    App().ScanToNewOrder = download.scanToNewOrder;
     if (download.rulat) {
         for (QPushButton* button : {Button1, Button2, Button3, Button4})
             button->setEnabled(true);

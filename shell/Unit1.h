@@ -128,10 +128,14 @@ private:
     void MatchScanner(const QList<BluetoothLEDevice*>& devices);
     void RequestScannerServices();
     void ScannerTailTimedOut();
+    // The outcome of a subscription to the scanner's codes; status -1: no answer in time.
+    void ScannerSubscribed(BluetoothGattCharacteristic* characteristic, int status);
     void HandScannedCode(const QString& code);
 
     std::unique_ptr<ScannedCodeStream> scannedCodes_;
     QTimer* scanTailTimer_ = nullptr;
+    QTimer* subscriptionLimit_ = nullptr;                // a subscription not yet answered
+    BluetoothGattCharacteristic* subscribing_ = nullptr; // its characteristic
     bool downloadRunning_ = false;
     bool startupWaiting_ = false;
     int stockDownloads_ = 0;         // started and not yet applied

@@ -282,6 +282,9 @@ void TForm7::Timer2Timer() {
 
 void TForm7::BluetoothLE1EndDiscoverServices(BluetoothLEDevice* device,
                                              const QList<BluetoothGattService*>& AServiceList) {
+    // A request that failed says why, rather than look like a device without services.
+    if (AServiceList.isEmpty() && device && !device->ServiceError().isEmpty())
+        Memo1->appendPlainText(device->ServiceError());
     for (const BluetoothGattService* service : AServiceList) {
         Memo1->appendPlainText(service->UUID());
         const QString name = service->UUIDName();

@@ -81,12 +81,10 @@ QString BluetoothGattCharacteristic::GetValueAsString(int offset, bool isUtf8) c
             bytes.chop(1);
         return Decode(bytes, QStringConverter::Utf8);
     }
-    // A terminator may be one zero byte after the last whole UTF-16 unit, or a zero unit.
-    if (bytes.size() % 2 == 1 && bytes.endsWith('\0'))
-        bytes.chop(1);
+    // A terminator may be a zero unit, or one zero byte after the last whole UTF-16 unit; any
+    // other odd last byte is half a unit that cannot be shown, so the whole ones are.
     if (bytes.size() % 2 == 1)
-        throw BluetoothLEError(
-            QStringLiteral("The value is not UTF-16 text: %1 bytes").arg(bytes.size()));
+        bytes.chop(1);
     QString text = Decode(bytes, QStringConverter::Utf16LE);
     if (text.endsWith(QChar(u'\0')))
         text.chop(1);

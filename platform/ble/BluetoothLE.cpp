@@ -48,6 +48,8 @@ BluetoothLE::BluetoothLE(std::unique_ptr<BluetoothLEBackend> backend, QObject* p
             FinishDiscovery();
     });
     connect(b, &BluetoothLEBackend::ServicesDiscovered, this, &BluetoothLE::HandleServices);
+    connect(b, &BluetoothLEBackend::ServicesFailed, this, &BluetoothLE::HandleServicesFailed);
+    connect(b, &BluetoothLEBackend::NotificationSet, this, &BluetoothLE::HandleNotificationSet);
     connect(b, &BluetoothLEBackend::ValueArrived, this, &BluetoothLE::HandleValue);
     connect(b, &BluetoothLEBackend::ValueWritten, this, &BluetoothLE::HandleWritten);
     connect(b, &BluetoothLEBackend::Disconnected, this, &BluetoothLE::HandleDisconnected);
@@ -74,6 +76,10 @@ void BluetoothLE::SetEnabled(bool enabled) {
         discovering_ = false;
         found_.clear();
         backend_->DisconnectAll();
+        for (const auto& device : devices_) {
+            device->connected_ = false;
+            device->services_.clear();
+        }
     }
     enabled_ = enabled;
 }
@@ -172,8 +178,21 @@ void BluetoothLE::HandleServices(const QString& identifier,
             service->characteristics_[j]->value_ = infos[j].value;
         }
     }
+    device->connected_ = true;
+    device->serviceError_.clear();
     const QList<BluetoothGattService*> list = device->services_;
     Raise(&BluetoothLE::OnEndDiscoverServices, device, list);
+}
+
+void BluetoothLE::HandleServicesFailed(const QString& identifier, const QString& message) {
+    BluetoothLEDevice* device = Find(identifier);
+    if (!device)
+        return;
+    device->connected_ = false;
+    device->services_.clear();
+    device->serviceError_ = message;
+    Raise(&BluetoothLE::OnError, message);
+    Raise(&BluetoothLE::OnEndDiscoverServices, device, QList<BluetoothGattService*>());
 }
 
 BluetoothLEGattPath BluetoothLE::Locate(BluetoothLEDevice* device,
@@ -195,22 +214,61 @@ BluetoothLEGattPath BluetoothLE::Locate(BluetoothLEDevice* device,
     return {device->Identifier(), s, c};
 }
 
+BluetoothWriteMode BluetoothLE::WriteModeOf(const BluetoothGattCharacteristic& characteristic) {
+    const BluetoothPropertyFlags flags = characteristic.Properties();
+    if (flags & BluetoothPropertyFlag::Write)
+        return BluetoothWriteMode::WithResponse;
+    if (flags & BluetoothPropertyFlag::WriteNoResponse)
+        return BluetoothWriteMode::WithoutResponse;
+    if (flags & BluetoothPropertyFlag::SignedWrite)
+        return BluetoothWriteMode::Signed;
+    throw BluetoothLEError(
+        QStringLiteral("The characteristic %1 does not allow Write").arg(characteristic.UUID()));
+}
+
+int BluetoothLE::MaxWriteBytes(BluetoothWriteMode mode, int mtu) {
+    // A confirmed write may be a long write of up to the attribute's 512 bytes; the others
+    // travel in one packet: the ATT header takes 3 bytes, a signature 12 more.
+    constexpr int maxAttributeBytes = 512;
+    mtu = std::max(mtu, kDefaultAttMtu);
+    switch (mode) {
+    case BluetoothWriteMode::WithResponse:
+        return maxAttributeBytes;
+    case BluetoothWriteMode::WithoutResponse:
+        return mtu - 3;
+    case BluetoothWriteMode::Signed:
+        break;
+    }
+    return mtu - 15;
+}
+
+int BluetoothLE::Mtu(BluetoothLEDevice* device) const {
+    return device && device->component_ == this ? backend_->Mtu(device->Identifier())
+                                                : kDefaultAttMtu;
+}
+
+int BluetoothLE::RequestLimitMs() const {
+    return backend_->RequestLimitMs();
+}
+
+void BluetoothLE::Disconnect(BluetoothLEDevice* device) {
+    if (device && device->component_ == this)
+        backend_->Disconnect(device->Identifier());
+}
+
 void BluetoothLE::WriteCharacteristic(BluetoothLEDevice* device,
                                       BluetoothGattCharacteristic* characteristic) {
     const BluetoothLEGattPath path = Locate(device, characteristic);
-    const BluetoothPropertyFlags flags = characteristic->Properties();
-    // A confirmed write keeps the chunks of a long value in step with the device.
-    BluetoothWriteMode mode;
-    if (flags & BluetoothPropertyFlag::Write)
-        mode = BluetoothWriteMode::WithResponse;
-    else if (flags & BluetoothPropertyFlag::WriteNoResponse)
-        mode = BluetoothWriteMode::WithoutResponse;
-    else if (flags & BluetoothPropertyFlag::SignedWrite)
-        mode = BluetoothWriteMode::Signed;
-    else
-        throw BluetoothLEError(QStringLiteral("The characteristic %1 does not allow Write")
-                                   .arg(characteristic->UUID()));
-    backend_->Write(path, characteristic->GetValue(), mode);
+    const BluetoothWriteMode mode = WriteModeOf(*characteristic);
+    const QByteArray value = characteristic->GetValue();
+    const int limit = MaxWriteBytes(mode, Mtu(device));
+    if (value.size() > limit)
+        throw BluetoothLEError(
+            QStringLiteral("The value has %1 bytes; one write to %2 carries at most %3")
+                .arg(value.size())
+                .arg(characteristic->UUID())
+                .arg(limit));
+    backend_->Write(path, value, mode);
 }
 
 void BluetoothLE::ReadCharacteristic(BluetoothLEDevice* device,
@@ -258,9 +316,19 @@ void BluetoothLE::HandleWritten(const BluetoothLEGattPath& path, int status) {
         Raise(&BluetoothLE::OnCharacteristicWrite, characteristic, status);
 }
 
+void BluetoothLE::HandleNotificationSet(const BluetoothLEGattPath& path, bool enabled, int status) {
+    BluetoothGattCharacteristic* characteristic = Find(path);
+    if (characteristic && enabled)
+        Raise(&BluetoothLE::OnSubscribed, characteristic, status);
+}
+
 void BluetoothLE::HandleDisconnected(const QString& identifier) {
-    if (BluetoothLEDevice* device = Find(identifier))
-        Raise(&BluetoothLE::OnDisconnect, device);
+    BluetoothLEDevice* device = Find(identifier);
+    if (!device)
+        return;
+    device->connected_ = false;
+    device->services_.clear();
+    Raise(&BluetoothLE::OnDisconnect, device);
 }
 
 void BluetoothLE::HandleDeviceLost(const QString& identifier) {

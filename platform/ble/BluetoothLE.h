@@ -15,6 +15,7 @@ class BluetoothLEDevice;
 struct BluetoothLEDeviceInfo;
 struct BluetoothLEGattPath;
 struct BluetoothLEServiceInfo;
+enum class BluetoothWriteMode;
 
 // The Bluetooth LE component: one object per role, made on the user-interface thread, which is
 // where all its signals arrive. Operations that cannot start throw BluetoothLEError (a
@@ -48,14 +49,27 @@ public:
     const QList<BluetoothLEDevice*>& DiscoveredDevices() const { return discovered_; }
 
     // Connects when needed and ends with OnEndDiscoverServices; a request for a device whose
-    // discovery runs joins it.
+    // discovery runs joins it. A device that cannot be reached, or does not answer within the
+    // request limit, ends it with an empty list and the reason in the device's ServiceError().
     void DiscoverServices(BluetoothLEDevice* device);
-    // Sends the characteristic's stored value; the result comes as OnCharacteristicWrite.
+    // Sends the characteristic's stored value as one write; the result comes as
+    // OnCharacteristicWrite. A value longer than one write of its mode carries is refused.
     void WriteCharacteristic(BluetoothLEDevice* device,
                              BluetoothGattCharacteristic* characteristic);
+    // The mode WriteCharacteristic uses: with response where allowed, so a device can confirm.
+    static BluetoothWriteMode WriteModeOf(const BluetoothGattCharacteristic& characteristic);
+    // The most one write of the mode carries on a link of this ATT MTU.
+    static int MaxWriteBytes(BluetoothWriteMode mode, int mtu);
+    // The device's ATT MTU as negotiated; the default while it is not connected.
+    int Mtu(BluetoothLEDevice* device) const;
+    // How long the radio lets a request go unanswered before it counts as failed.
+    int RequestLimitMs() const;
+    // Drops the device's link: its queued writes fail, OnDisconnect follows if it was connected.
+    void Disconnect(BluetoothLEDevice* device);
     // The value arrives as OnCharacteristicRead.
     void ReadCharacteristic(BluetoothLEDevice* device, BluetoothGattCharacteristic* characteristic);
-    // Each notified value arrives as OnCharacteristicRead. A disconnect ends the subscription.
+    // Each notified value arrives as OnCharacteristicRead; the outcome of the subscription
+    // itself as OnSubscribed. A disconnect ends the subscription.
     void SubscribeToCharacteristic(BluetoothLEDevice* device,
                                    BluetoothGattCharacteristic* characteristic);
     void UnSubscribeToCharacteristic(BluetoothLEDevice* device,
@@ -69,6 +83,8 @@ signals:
     // A read or a notification; the value is stored in the characteristic when status is 0.
     void OnCharacteristicRead(BluetoothGattCharacteristic* characteristic, int status);
     void OnCharacteristicWrite(BluetoothGattCharacteristic* characteristic, int status);
+    // The device confirmed (status 0) or refused a subscription to the characteristic.
+    void OnSubscribed(BluetoothGattCharacteristic* characteristic, int status);
     void OnDisconnect(BluetoothLEDevice* device);
     // A failure that ends no call with an exception (a lost discovery, a refused connection).
     void OnError(const QString& message);
@@ -85,6 +101,8 @@ private:
 
     void HandleDeviceFound(const BluetoothLEDeviceInfo& info);
     void HandleServices(const QString& identifier, const QList<BluetoothLEServiceInfo>& services);
+    void HandleServicesFailed(const QString& identifier, const QString& message);
+    void HandleNotificationSet(const BluetoothLEGattPath& path, bool enabled, int status);
     void HandleValue(const BluetoothLEGattPath& path, const QByteArray& value, int status);
     void HandleWritten(const BluetoothLEGattPath& path, int status);
     void HandleDisconnected(const QString& identifier);

@@ -28,6 +28,12 @@ public:
     QString UnitName() const;
     BluetoothLE* Component() const { return component_; }
 
+    // Connected, as the last service request or disconnect left it.
+    bool Connected() const { return connected_; }
+    // Why the last service request failed; empty after one that succeeded.
+    QString ServiceError() const { return serviceError_; }
+
+    // The services of the present connection; empty while not connected.
     const QList<BluetoothGattService*>& Services() const { return services_; }
     // The first service with this UUID (any letter case, braces optional), or nullptr.
     BluetoothGattService* GetService(const QString& uuid) const;
@@ -45,6 +51,8 @@ private:
     QString identifier_;
     QString name_;
     QString address_;
+    bool connected_ = false;
+    QString serviceError_;
     // Every service ever listed stays alive, so pointers held elsewhere remain valid.
     std::vector<std::unique_ptr<BluetoothGattService>> owned_;
     QList<BluetoothGattService*> services_;

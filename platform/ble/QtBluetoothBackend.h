@@ -2,18 +2,24 @@
 
 #include "platform/ble/BluetoothLEBackend.h"
 
+#include <QSet>
+
 #include <map>
 #include <memory>
 
 class QBluetoothDeviceDiscoveryAgent;
 class QBluetoothDeviceInfo;
 class QLowEnergyCharacteristic;
+class QLowEnergyController;
+class QLowEnergyDescriptor;
 class QLowEnergyService;
 class QTimer;
 
 // The product's radio: QBluetoothDeviceDiscoveryAgent for discoveries, one QLowEnergyController
 // per device for its services, notifications through the client characteristic configuration
-// descriptor, and long values written in consecutive chunks of the MTU.
+// descriptor, and one write at a time per device. A connection or service discovery that has not
+// ended within the request limit is given up: the controller goes, the next request makes a fresh
+// one.
 class QtBluetoothBackend : public BluetoothLEBackend {
     Q_OBJECT
 public:
@@ -28,20 +34,28 @@ public:
     void Write(const BluetoothLEGattPath& path, const QByteArray& value,
                BluetoothWriteMode mode) override;
     void SetNotification(const BluetoothLEGattPath& path, bool enable) override;
+    void Disconnect(const QString& identifier) override;
     void DisconnectAll() override;
+    int Mtu(const QString& identifier) const override;
 
 private:
     struct Link;
 
     void MakeAgent();
+    void FinishDiscovery();
     void HandleDeviceDiscovered(const QBluetoothDeviceInfo& info);
+    void PruneUnseenLinks();
+    Link& LinkFor(const QString& identifier);
     void MakeController(const QString& identifier, Link& link);
     void MakeServices(const QString& identifier, Link& link);
     void WatchService(const QString& identifier, QLowEnergyService* service);
+    void HandleServiceError(const QString& identifier, QLowEnergyService* service, int error);
     void ServiceDone(const QString& identifier, QLowEnergyService* service);
     void FinishServices(const QString& identifier);
     void FailServices(const QString& identifier, const QString& message);
-    void DropConnection(Link& link);
+    // Ends the link for good: its controller goes, its writes and subscriptions fail, a service
+    // request under way fails with message, and Disconnected follows if it was connected.
+    void DropController(const QString& identifier, const QString& message);
     void PumpWrites(const QString& identifier);
     void FailWrite(const QString& identifier);
     Link* FindLink(const QString& identifier) const;
@@ -54,5 +68,6 @@ private:
     bool discovering_ = false;
     bool starting_ = false;
     int startError_ = 0;
+    QSet<QString> seen_; // by the running discovery
     std::map<QString, std::unique_ptr<Link>> links_;
 };

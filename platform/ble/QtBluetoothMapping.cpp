@@ -1,5 +1,6 @@
 #include "platform/ble/QtBluetoothMapping.h"
 
+#include <QBluetoothAddress>
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothUuid>
 
@@ -14,6 +15,20 @@ QString DeviceIdentifier(const QBluetoothDeviceInfo& info) {
     if (!info.deviceUuid().isNull())
         return UuidText(info.deviceUuid());
     return info.address().toString();
+}
+
+QBluetoothDeviceInfo DeviceInfoFromIdentifier(const QString& identifier) {
+    QBluetoothDeviceInfo info;
+    if (identifier.startsWith(u'{')) {
+        const QBluetoothUuid uuid(identifier);
+        if (!uuid.isNull())
+            info = QBluetoothDeviceInfo(uuid, QString(), 0);
+    } else if (const QBluetoothAddress address(identifier); !address.isNull()) {
+        info = QBluetoothDeviceInfo(address, QString(), 0);
+    }
+    if (info.isValid())
+        info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+    return info;
 }
 
 BluetoothPropertyFlags PropertiesFromQt(QLowEnergyCharacteristic::PropertyTypes properties) {
@@ -55,19 +70,4 @@ BluetoothLEAvailability AvailabilityFromAgentError(QBluetoothDeviceDiscoveryAgen
     default:
         return BluetoothLEAvailability::Failed;
     }
-}
-
-int ChunkSize(int mtu) {
-    constexpr int minimumMtu = 23; // the ATT default; anything less is not a real MTU
-    return mtu >= minimumMtu ? mtu - 3 : minimumMtu - 3;
-}
-
-QList<QByteArray> SplitIntoChunks(const QByteArray& value, int chunkSize) {
-    chunkSize = std::max(chunkSize, 1);
-    QList<QByteArray> chunks;
-    for (qsizetype at = 0; at < value.size(); at += chunkSize)
-        chunks.append(value.mid(at, chunkSize));
-    if (chunks.isEmpty())
-        chunks.append(QByteArray());
-    return chunks;
 }

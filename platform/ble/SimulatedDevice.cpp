@@ -2,6 +2,8 @@
 
 #include "platform/ble/BluetoothUuid.h"
 
+#include <algorithm>
+
 SimulatedCharacteristic::SimulatedCharacteristic(const BluetoothLECharacteristicInfo& info,
                                                  QObject* parent)
     : QObject(parent), uuid_(NormalizeUuid(info.uuid)), properties_(info.properties),
@@ -38,6 +40,25 @@ SimulatedDevice::SimulatedDevice(const SimulatedDeviceDescription& description, 
             service.characteristics.push_back(new SimulatedCharacteristic(characteristic, this));
         services_.push_back(std::move(service));
     }
+    for (const Service& service : services_)
+        for (SimulatedCharacteristic* characteristic : service.characteristics)
+            connect(characteristic, &SimulatedCharacteristic::Written, this,
+                    &SimulatedDevice::CountLabels);
+}
+
+void SimulatedDevice::SetDropAfterLabels(int labels) {
+    dropAfterLabels_ = std::max(labels, 0);
+    labelsReceived_ = 0;
+}
+
+void SimulatedDevice::CountLabels(const QByteArray& bytes) {
+    static const QByteArray labelEnd = QByteArrayLiteral("PRINT\n\n");
+    labelTail_ += bytes;
+    labelsReceived_ += int(labelTail_.count(labelEnd));
+    // Less than one whole end stays, so no end is counted twice.
+    labelTail_ = labelTail_.right(labelEnd.size() - 1);
+    if (dropAfterLabels_ > 0 && labelsReceived_ >= dropAfterLabels_)
+        Disconnect();
 }
 
 void SimulatedDevice::SetInRange(bool inRange) {
@@ -49,6 +70,8 @@ void SimulatedDevice::SetInRange(bool inRange) {
 }
 
 void SimulatedDevice::Disconnect() {
+    labelsReceived_ = 0;
+    labelTail_.clear();
     emit Disconnected();
 }
 

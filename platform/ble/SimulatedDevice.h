@@ -41,9 +41,12 @@ public:
     // Called by the backends when a component writes.
     void RecordWrite(const QByteArray& value);
 
-    // While set, a write cannot be started, as when the link is lost: the backends throw.
+    // While set, every write is answered with a failure and nothing is received.
     bool WritesFail() const { return writesFail_; }
     void SetWritesFail(bool fail) { writesFail_ = fail; }
+    // While set, a write is neither received nor answered: the link's writes stall.
+    bool WritesUnanswered() const { return writesUnanswered_; }
+    void SetWritesUnanswered(bool unanswered) { writesUnanswered_ = unanswered; }
 
 signals:
     void Written(const QByteArray& value);
@@ -55,6 +58,7 @@ private:
     QByteArray value_;
     QList<QByteArray> writes_;
     bool writesFail_ = false;
+    bool writesUnanswered_ = false;
 };
 
 class SimulatedDevice : public QObject {
@@ -74,6 +78,27 @@ public:
     // Every component lets go of the device: its entry in their discovered lists turns empty.
     void Drop() { emit Dropped(); }
 
+    // The ATT MTU its links negotiate.
+    int Mtu() const { return mtu_; }
+    void SetMtu(int mtu) { mtu_ = mtu; }
+
+    // Misbehaviour of the next requests, each used up by the request it spoils: a connection
+    // that fails (out of range at connect time), a connection or a service discovery that is
+    // never answered, a subscription that is refused.
+    void SetConnectionFailures(int count) { connectionFailures_ = count; }
+    void SetUnansweredConnections(int count) { unansweredConnections_ = count; }
+    void SetUnansweredDiscoveries(int count) { unansweredDiscoveries_ = count; }
+    void SetRefusedSubscriptions(int count) { refusedSubscriptions_ = count; }
+    bool TakeConnectionFailure() { return Take(connectionFailures_); }
+    bool TakeUnansweredConnection() { return Take(unansweredConnections_); }
+    bool TakeUnansweredDiscovery() { return Take(unansweredDiscoveries_); }
+    bool TakeRefusedSubscription() { return Take(refusedSubscriptions_); }
+
+    // A label printer that loses its link each time it has received this many whole CPCL
+    // labels (each ends with "PRINT" and an empty line) over one connection; 0: never.
+    int DropAfterLabels() const { return dropAfterLabels_; }
+    void SetDropAfterLabels(int labels);
+
     // The services with the characteristics' present values.
     QList<BluetoothLEServiceInfo> Services() const;
     int ServiceCount() const { return int(services_.size()); }
@@ -88,6 +113,14 @@ signals:
     void Dropped();
 
 private:
+    static bool Take(int& count) {
+        if (count <= 0)
+            return false;
+        --count;
+        return true;
+    }
+    void CountLabels(const QByteArray& bytes);
+
     struct Service {
         QString uuid;
         std::vector<SimulatedCharacteristic*> characteristics; // children of the device
@@ -97,5 +130,13 @@ private:
     QString name_;
     QString address_;
     bool inRange_ = true;
+    int mtu_ = kDefaultAttMtu;
+    int connectionFailures_ = 0;
+    int unansweredConnections_ = 0;
+    int unansweredDiscoveries_ = 0;
+    int refusedSubscriptions_ = 0;
+    int dropAfterLabels_ = 0;
+    int labelsReceived_ = 0; // over the present connection
+    QByteArray labelTail_;   // the end of the bytes received, where a label end may start
     std::vector<Service> services_;
 };

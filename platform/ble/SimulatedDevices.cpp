@@ -23,6 +23,8 @@ std::unique_ptr<SimulatedDevices> SimulatedDevices::Demo() {
                         "DEMO-SCANNER",
                         "5A:1D:0C:3E:F0:02",
                         {{ScannerService, {{ScannerNotify, Read | Notify, {}}}}}});
+    // A printer negotiates a larger MTU; the scanner keeps the default one.
+    devices->Find(DemoPrinterIdentifier)->SetMtu(185);
     devices->AddDevice({DemoBeaconIdentifier,
                         "DEMO-BEACON",
                         "5A:1D:0C:3E:F0:03",

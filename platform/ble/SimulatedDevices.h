@@ -41,6 +41,12 @@ public:
     // Time from a service request to its answer.
     int ConnectDelay() const { return connectDelay_; }
     void SetConnectDelay(int ms) { connectDelay_ = ms; }
+    // Time a write, or a subscription's descriptor write, takes to be answered.
+    int WriteDelay() const { return writeDelay_; }
+    void SetWriteDelay(int ms) { writeDelay_ = ms; }
+    // How long the backends let a connection or a service discovery go unanswered.
+    int RequestLimitMs() const { return requestLimitMs_; }
+    void SetRequestLimitMs(int ms) { requestLimitMs_ = ms; }
 
     // Device discoveries started by all backends, so a test can tell whether a search ran.
     int DiscoveriesStarted() const { return discoveriesStarted_; }
@@ -59,6 +65,8 @@ private:
     BluetoothLEAvailability availability_ = BluetoothLEAvailability::Available;
     int discoveryDuration_ = -1;
     int connectDelay_ = 0;
+    int writeDelay_ = 2;
+    int requestLimitMs_ = kBluetoothRequestLimitMs;
     int discoveriesStarted_ = 0;
     int lastDiscoveryTimeout_ = 0;
 };

@@ -11,9 +11,11 @@
 #include "history/Unit6.h"
 #include "orders/FrameTypes.h"
 #include "orders/SendOrder.h"
+#include "orders/TicketPrinter.h"
 #include "orders/Unit3.h"
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/SimulatedDevices.h"
+#include "platform/tasks/Tasks.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StringGrid.h"
@@ -22,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -69,7 +72,6 @@ class BadInputMatrix;
 struct Exchange {
     const char* name;
     const char* operation;
-    bool onUiThread;
     std::vector<std::string> row;     // a good row holding exactly the values read
     size_t valueAt;                   // where the huge and the malformed value go
     std::string shortRow;             // when not the good row less its last value
@@ -124,9 +126,6 @@ CannedReply Canned(const Exchange& ex, Answer answer) {
         row[ex.valueAt] = "Lentil\xC3\x28\xFF\xFE";
         return {.body = Rows(row)};
     case Answer::Held:
-        // Nothing can release a hold while the user-interface thread waits for the reply.
-        if (ex.onUiThread)
-            return {.delay = 1s, .useOwnReply = true};
         return {.hold = true, .useOwnReply = true};
     case Answer::NeverReleased:
         return {.hold = true};
@@ -143,8 +142,22 @@ std::vector<bool> MenuEnabled() {
 const std::vector<bool> kAllEnabled{true, true, true, true};
 const std::vector<bool> kOnlySettings{false, false, true, false};
 
+// Runs the event loop as the application does: QTest::qWaitFor sleeps 10 ms whenever nothing
+// is at hand, which a ticket of thousands of pieces, each answered through the loop, would pay
+// for every piece.
 bool Until(const std::function<bool()>& done, int ms = 10000) {
-    return QTest::qWaitFor(done, ScaledMs(ms));
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(ScaledMs(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 bool Shown(const QString& text) {
@@ -165,7 +178,12 @@ bool ListEnabled() {
 class BadInputMatrix : public AppFixture,
                        public testing::WithParamInterface<std::tuple<Exchange, Answer>> {
 public:
-    BadInputMatrix() { settings["IdentPrint"] = SimulatedDevices::DemoPrinterIdentifier; }
+    BadInputMatrix() {
+        settings["IdentPrint"] = SimulatedDevices::DemoPrinterIdentifier;
+        // A ticket with a 1 MiB value goes out in thousands of pieces: each is still answered
+        // from the event loop, only without the pause between them.
+        devices->SetWriteDelay(0);
+    }
     // The drives and checks below are free functions of the tables.
     using AppFixture::gateway;
     using AppFixture::host;
@@ -254,7 +272,8 @@ public:
         return Until([] {
             const AppState& app = App();
             return !app.NewOrderPrintLookup && !app.NewOrderPrintReady && !app.DetailsPrintLookup &&
-                   !app.DetailsPrintReady && !Form1->BluetoothLE1->IsDiscovering();
+                   !app.DetailsPrintReady && !Form1->BluetoothLE1->IsDiscovering() &&
+                   !(Form3->Tickets() && Form3->Tickets()->Busy());
         });
     }
     size_t Marks() const { return gateway.RequestsFor("id=printat").size(); }
@@ -268,7 +287,7 @@ public:
         servicesBefore = services ? services->count() : 0;
         marksBefore = Marks();
         ex.start(*this);
-        if (answer == Answer::Held && !ex.onUiThread) {
+        if (answer == Answer::Held) {
             ASSERT_TRUE(Until([&] { return gateway.HeldCount() == 1; }));
             if (ex.waiting)
                 EXPECT_TRUE(ex.waiting(*this)) << "nothing shows the wait";
@@ -569,7 +588,8 @@ void ToUnprintedDetails(BadInputMatrix& t) {
 void Reprint(BadInputMatrix&) {
     QTest::mouseClick(Form6->Button1, Qt::LeftButton);
 }
-bool Always(BadInputMatrix&) {
+bool ReprintApplied(BadInputMatrix&) {
+    WaitForTasks();
     return true;
 }
 void CheckReprint(BadInputMatrix& t, End end) {
@@ -578,7 +598,10 @@ void CheckReprint(BadInputMatrix& t, End end) {
     EXPECT_EQ(t.PrintRaised(App().DetailsPrintReady), end == End::Success);
 }
 bool MarkAnswered(BadInputMatrix& t) {
-    return t.Marks() > t.marksBefore;
+    if (t.Marks() <= t.marksBefore)
+        return false;
+    WaitForTasks();
+    return true;
 }
 void CheckMark(BadInputMatrix& t, End end) {
     ASSERT_EQ(Form4->StringGrid1->Cells(kColDocumentId, t.listRow), t.docId);
@@ -639,21 +662,20 @@ const std::vector<std::string> kPrintRow{
     "590", "L",     "Lentila 1.5",         "1",    "NU", "",       "2"};
 
 const Exchange kExchanges[] = {
-    {"StartupClients", "id=client", false, kClientRow, 1, "", NoPreparation, StartUp, DownloadEnded,
+    {"StartupClients", "id=client", kClientRow, 1, "", NoPreparation, StartUp, DownloadEnded,
      MenuWaits, ReadAsRows, CheckStartUp},
-    {"StartupAgents", "id=agenti", false, kAgentRow, 1, "", NoPreparation, StartUp, DownloadEnded,
+    {"StartupAgents", "id=agenti", kAgentRow, 1, "", NoPreparation, StartUp, DownloadEnded,
      MenuWaits, ReadAsRows, CheckStartUp},
-    {"StartupProducts", "id=produs", false, kProductRow, 2, "", NoPreparation, StartUp,
-     DownloadEnded, MenuWaits, ReadAsRows, CheckStartUp},
-    {"NewOrderClients", "id=client", false, kClientRow, 1, "", ToNewOrderMenu, PressNewOrder,
+    {"StartupProducts", "id=produs", kProductRow, 2, "", NoPreparation, StartUp, DownloadEnded,
+     MenuWaits, ReadAsRows, CheckStartUp},
+    {"NewOrderClients", "id=client", kClientRow, 1, "", ToNewOrderMenu, PressNewOrder,
      DownloadEnded, MenuWaits, ReadAsRows, CheckNewOrderDownload},
-    {"NewOrderAgents", "id=agenti", false, kAgentRow, 1, "", ToNewOrderMenu, PressNewOrder,
-     DownloadEnded, MenuWaits, ReadAsRows, CheckNewOrderDownload},
-    {"NewOrderProducts", "id=produs", false, kProductRow, 2, "", ToNewOrderMenu, PressNewOrder,
+    {"NewOrderAgents", "id=agenti", kAgentRow, 1, "", ToNewOrderMenu, PressNewOrder, DownloadEnded,
+     MenuWaits, ReadAsRows, CheckNewOrderDownload},
+    {"NewOrderProducts", "id=produs", kProductRow, 2, "", ToNewOrderMenu, PressNewOrder,
      DownloadEnded, MenuWaits, ReadAsRows, CheckNewOrderDownload},
     {"Stock",
      "id=stoc",
-     false,
      {"IT1", "L15", "Lentila 1.5", "BUC", "Depozit", "3.000"},
      2,
      "",
@@ -663,13 +685,12 @@ const Exchange kExchanges[] = {
      StockWaits,
      ReadAsRows,
      CheckStock},
-    {"OrderListView", "id=view", false, kOrderRow, 2, "", ToViewMenu, OpenList, ViewApplied,
-     nullptr, ReadAsRows, CheckView},
-    {"OrderListSearch", "id=search", false, kOrderRow, 2, "", ToSearch, PressSearch, SearchApplied,
+    {"OrderListView", "id=view", kOrderRow, 2, "", ToViewMenu, OpenList, ViewApplied, nullptr,
+     ReadAsRows, CheckView},
+    {"OrderListSearch", "id=search", kOrderRow, 2, "", ToSearch, PressSearch, SearchApplied,
      ListWaits, ReadAsRows, CheckSearch},
     {"OrderDetails",
      "id=detalii",
-     false,
      {"IT1", "Lentila 1.5", "1", "L"},
      1,
      "",
@@ -681,7 +702,6 @@ const Exchange kExchanges[] = {
      CheckDetails},
     {"AddFitting",
      "idPOST=addmontaj",
-     false,
      {"Comanda nu exista"},
      0,
      "[[]]",
@@ -693,7 +713,6 @@ const Exchange kExchanges[] = {
      CheckFitting},
     {"NewOrderSend",
      "idPOST=new",
-     false,
      {"40001", "1", "Valid"},
      0,
      R"([["Valid"]])",
@@ -703,13 +722,12 @@ const Exchange kExchanges[] = {
      SendWaits,
      NewOrderReply,
      CheckSend},
-    {"NewOrderPrintData", "idPOST=print", false, kPrintRow, 11, "", ToNewOrder, Send, SendEnded,
-     SendWaits, PrintRowsCounted, CheckPrintData},
-    {"ReprintData", "idPOST=print", true, kPrintRow, 11, "", ToAnyDetails, Reprint, Always, nullptr,
-     PrintRowsCounted, CheckReprint},
+    {"NewOrderPrintData", "idPOST=print", kPrintRow, 11, "", ToNewOrder, Send, SendEnded, SendWaits,
+     PrintRowsCounted, CheckPrintData},
+    {"ReprintData", "idPOST=print", kPrintRow, 11, "", ToAnyDetails, Reprint, ReprintApplied,
+     nullptr, PrintRowsCounted, CheckReprint},
     {"PrintedMark",
      "id=printat",
-     true,
      {"1"},
      0,
      "[[]]",

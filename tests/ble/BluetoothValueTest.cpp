@@ -194,21 +194,16 @@ TEST(BluetoothValue, TextReadsDecodeOrRefuse) {
         const char* text; // nullptr: refused
     } cases[] = {
         {QByteArray(), 0, true, ""},
-        {QByteArray(), 0, false, ""},
         {"4006381333931\r\n", 0, true, "4006381333931\r\n"},
         {QByteArray("ABC\0", 4), 0, true, "ABC"},
         {"\xC4\x82ngel", 0, true, "Ăngel"},
         {"xyABC", 2, true, "ABC"},
         {QByteArray("\x34\x12", 2), 0, true, "4\x12"},
-        {QByteArray("A\0B\0", 4), 0, false, "AB"},
-        {QByteArray("A\0B\0\0\0", 6), 0, false, "AB"},
-        {QByteArray("A\0B\0\0", 5), 0, false, "AB"},
-        {QByteArray("\x34\x12", 2), 0, false, "\xE1\x88\xB4"},
         {QByteArray(8, '\xFF'), 0, true, nullptr},
         {QByteArray("ab\xC3", 3), 0, true, nullptr},
-        {QByteArray("A", 1), 0, false, nullptr},
         {"abc", 4, true, nullptr},
         {"abc", -1, true, nullptr},
+        {"abc", 4, false, nullptr},
     };
     for (const Case& c : cases) {
         const BluetoothGattCharacteristic characteristic = WithValue(c.value);
@@ -219,5 +214,32 @@ TEST(BluetoothValue, TextReadsDecodeOrRefuse) {
         else
             EXPECT_THROW(characteristic.GetValueAsString(c.offset, c.utf8), BluetoothLEError)
                 << label;
+    }
+}
+
+TEST(BluetoothValue, Utf16TextDropsOnlyAFinalTerminatorOrHalfUnit) {
+    struct Case {
+        QByteArray value;
+        int offset;
+        QString text;
+    } cases[] = {
+        {QByteArray(), 0, ""},
+        {QByteArray("A\0B\0", 4), 0, "AB"},
+        {QByteArray("\x34\x12", 2), 0, QString(QChar(0x1234))},
+        // Even: a final zero unit is a terminator; one inside is text.
+        {QByteArray("A\0B\0\0\0", 6), 0, "AB"},
+        {QByteArray("A\0\0\0B\0", 6), 0, QString("A") + QChar(0) + "B"},
+        // Odd: the last byte is a terminator or half a unit, and the whole units are shown.
+        {QByteArray("A\0B\0\0", 5), 0, "AB"},
+        {QByteArray("A\0B\0C", 5), 0, "AB"},
+        {QByteArray("A\0\0\0\0", 5), 0, "A"},
+        {QByteArray("A", 1), 0, ""},
+        {QByteArray("xA\0B", 4), 1, "A"},
+    };
+    for (const Case& c : cases) {
+        const BluetoothGattCharacteristic characteristic = WithValue(c.value);
+        EXPECT_EQ(characteristic.GetValueAsString(c.offset, false), c.text)
+            << c.value.toHex(' ').toStdString() << " at " << c.offset;
+        EXPECT_EQ(characteristic.GetValue(), c.value);
     }
 }

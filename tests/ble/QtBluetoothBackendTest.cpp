@@ -1,6 +1,8 @@
 #include "platform/ble/QtBluetoothBackend.h"
 #include "platform/ble/BluetoothLE.h"
+#include "platform/ble/BluetoothLEBackend.h"
 #include "platform/ble/BluetoothLEError.h"
+#include "platform/ble/BluetoothLEStreamWriter.h"
 #include "platform/ble/QtBluetoothMapping.h"
 
 #include <QBluetoothAddress>
@@ -8,6 +10,9 @@
 #include <QBluetoothLocalDevice>
 #include <QBluetoothUuid>
 #include <QSignalSpy>
+
+#include "support/QStringPrint.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -47,21 +52,29 @@ TEST(QtBluetoothMapping, PropertyFlagsAreTranslatedNotCopied) {
         EXPECT_EQ(PropertiesFromQt(c.qt), c.ours) << int(c.qt);
 }
 
-TEST(QtBluetoothMapping, LongValuesGoInChunksOfTheMtu) {
+TEST(BluetoothLEWrites, OneWriteCarriesWhatItsModeAllowsAStreamWhatAPacketCarries) {
+    using enum BluetoothWriteMode;
     struct Case {
+        BluetoothWriteMode mode;
         int mtu;
-        int chunk;
-    } sizes[] = {{-1, 20}, {0, 20}, {22, 20}, {23, 20}, {185, 182}, {517, 514}};
-    for (const auto& c : sizes)
-        EXPECT_EQ(ChunkSize(c.mtu), c.chunk) << c.mtu;
-
-    const QByteArray label = QByteArray("PRINT\n").repeated(8); // 48 bytes
-    EXPECT_EQ(SplitIntoChunks(label, 20),
-              QList<QByteArray>({label.left(20), label.mid(20, 20), label.mid(40)}));
-    EXPECT_EQ(SplitIntoChunks(label.left(40), 20),
-              QList<QByteArray>({label.left(20), label.mid(20, 20)}));
-    EXPECT_EQ(SplitIntoChunks(label, 514), QList<QByteArray>({label}));
-    EXPECT_EQ(SplitIntoChunks({}, 20), QList<QByteArray>({QByteArray()}));
+        int write;  // at most, in one write
+        int stream; // a stream's pieces
+    } cases[] = {
+        {WithResponse, -1, 512, 20},
+        {WithResponse, 23, 512, 20},
+        {WithResponse, 185, 512, 182},
+        {WithResponse, 517, 512, 514},
+        {WithoutResponse, 0, 20, 20},
+        {WithoutResponse, 185, 182, 182},
+        {Signed, 23, 8, 8},
+        {Signed, 185, 170, 170},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BluetoothLE::MaxWriteBytes(c.mode, c.mtu), c.write)
+            << int(c.mode) << " " << c.mtu;
+        EXPECT_EQ(BluetoothLEStreamWriter::PieceBytes(c.mode, c.mtu), c.stream)
+            << int(c.mode) << " " << c.mtu;
+    }
 }
 
 TEST(QtBluetoothMapping, TheIdentifierIsTheDeviceUuidElseTheAddress) {
@@ -70,6 +83,16 @@ TEST(QtBluetoothMapping, TheIdentifierIsTheDeviceUuidElseTheAddress) {
     const QBluetoothDeviceInfo byUuid(
         QBluetoothUuid(QString("{5a1d0c3e-7b42-4c1e-9f00-00000000f001}")), "P", 0);
     EXPECT_EQ(DeviceIdentifier(byUuid), "{5A1D0C3E-7B42-4C1E-9F00-00000000F001}");
+    // A link made again from the identifier alone reaches the same device.
+    for (const QString& id :
+         {QString("AA:BB:CC:DD:EE:0F"), QString("{5A1D0C3E-7B42-4C1E-9F00-00000000F001}")}) {
+        const QBluetoothDeviceInfo again = DeviceInfoFromIdentifier(id);
+        EXPECT_TRUE(again.isValid()) << id.toStdString();
+        EXPECT_EQ(DeviceIdentifier(again), id);
+        EXPECT_TRUE(again.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+    }
+    for (const char* bad : {"", "printer", "{not-a-uuid}", "AA:BB"})
+        EXPECT_FALSE(DeviceInfoFromIdentifier(bad).isValid()) << bad;
 }
 
 TEST(QtBluetoothMapping, AgentErrorsBecomeTheUnavailableTexts) {
@@ -93,4 +116,29 @@ TEST(QtBluetoothMapping, AgentErrorsBecomeTheUnavailableTexts) {
                                   "Cannot find valid Bluetooth adapter."),
                   QString(c.text))
             << int(c.error);
+}
+
+TEST(QtBluetoothBackend, AServiceRequestThatCannotConnectEndsFailedAndTheNextStartsAfresh) {
+    if (!QBluetoothLocalDevice::allDevices().isEmpty())
+        GTEST_SKIP() << "this machine has a Bluetooth adapter";
+    QtBluetoothBackend backend;
+    QSignalSpy failed(&backend, &BluetoothLEBackend::ServicesFailed);
+    QSignalSpy found(&backend, &BluetoothLEBackend::ServicesDiscovered);
+    QSignalSpy gone(&backend, &BluetoothLEBackend::Disconnected);
+    // A device known by its identifier alone, as one remembered from an earlier search.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Qt reports the missing adapter from inside the connect; the failure still comes later.
+        backend.DiscoverServices("AA:BB:CC:DD:EE:0F");
+        EXPECT_EQ(failed.count(), attempt);
+        ASSERT_TRUE(failed.wait(ScaledMs(kBluetoothRequestLimitMs + 2000))) << attempt;
+        EXPECT_EQ(failed.count(), attempt + 1);
+        EXPECT_EQ(failed.last().at(0).toString(), "AA:BB:CC:DD:EE:0F");
+        EXPECT_FALSE(failed.last().at(1).toString().isEmpty());
+    }
+    EXPECT_EQ(found.count(), 0);
+    EXPECT_EQ(gone.count(), 0) << "it never connected";
+    EXPECT_EQ(backend.Mtu("AA:BB:CC:DD:EE:0F"), kDefaultAttMtu);
+    EXPECT_THROW(backend.DiscoverServices("not a device"), BluetoothLEError);
+    EXPECT_THROW(backend.Write({"AA:BB:CC:DD:EE:0F", 0, 0}, "x", BluetoothWriteMode::WithResponse),
+                 BluetoothLEError);
 }

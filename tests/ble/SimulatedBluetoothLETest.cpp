@@ -55,6 +55,11 @@ protected:
         return nullptr;
     }
     BluetoothLEDevice* Connect(const QString& identifier) { return Connect(identifier, ble); }
+    static BluetoothGattCharacteristic* PrinterWriteOf(BluetoothLEDevice* printer) {
+        const BluetoothGattService* service =
+            printer ? printer->GetService(PrinterService) : nullptr;
+        return service ? service->GetCharacteristic(PrinterWrite) : nullptr;
+    }
 
     std::unique_ptr<SimulatedDevices> world = SimulatedDevices::Demo();
     BluetoothLE ble{std::make_unique<SimulatedBackend>(world.get())};
@@ -237,28 +242,129 @@ TEST_F(SimulatedBle, AServiceRequestToADeviceOutOfRangeEndsWithNoServices) {
     EXPECT_EQ(error.count(), 1);
 }
 
-TEST_F(SimulatedBle, EveryWriteReachesThePrinterInOrder) {
+TEST_F(SimulatedBle, WritesArriveLaterInOrderEachAsOneWrite) {
     BluetoothLEDevice* printer = Connect(SimulatedDevices::DemoPrinterIdentifier);
-    ASSERT_TRUE(printer);
-    BluetoothGattCharacteristic* write =
-        printer->GetService(PrinterService)->GetCharacteristic(PrinterWrite);
+    BluetoothGattCharacteristic* write = PrinterWriteOf(printer);
+    ASSERT_TRUE(write);
     SimulatedCharacteristic* paper = world->DemoPrinter();
-    QSignalSpy written(paper, &SimulatedCharacteristic::Written);
     QSignalSpy confirmed(&ble, &BluetoothLE::OnCharacteristicWrite);
 
     const QString header = "! 0 0 200 330 1\nT 4 0 28 94 Comanda Nr.:$.nrCMD.$\nPRINT\n\n";
-    const QString items = QString("T 5 0 40 100 Lentila Ă\n").repeated(40) + "PRINT\n\n";
+    const QString items = QString("T 5 0 40 100 Lentila Ă\n").repeated(20) + "PRINT\n\n";
     write->SetValueAsString(header);
     ble.WriteCharacteristic(printer, write);
     write->SetValueAsString(items);
     printer->WriteCharacteristic(write);
+    EXPECT_TRUE(paper->Writes().isEmpty()) << "a write is answered from the event loop";
 
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed.count() == 2; }, ScaledMs(2000)));
     EXPECT_EQ(paper->Writes(), QList<QByteArray>({header.toUtf8(), items.toUtf8()}));
-    EXPECT_EQ(paper->WrittenBytes(), (header + items).toUtf8());
-    EXPECT_EQ(written.count(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmed.count() == 2; }, ScaledMs(2000)));
     EXPECT_EQ(confirmed.at(0).at(0).value<BluetoothGattCharacteristic*>(), write);
     EXPECT_EQ(confirmed.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(ble.Mtu(printer), 185);
+
+    // One write carries at most 512 bytes with response; a longer value is refused, not cut.
+    write->SetValue(QByteArray(513, 'x'));
+    try {
+        ble.WriteCharacteristic(printer, write);
+        ADD_FAILURE() << "a 513-byte write went out";
+    } catch (const BluetoothLEError& e) {
+        EXPECT_STREQ(e.what(), "The value has 513 bytes; one write to "
+                               "{38EB4A82-C570-11E3-9507-0002A5D5C51B} carries at most 512");
+    }
+    EXPECT_FALSE(confirmed.wait(QuietMs));
+    EXPECT_EQ(paper->Writes().size(), 2);
+}
+
+TEST_F(SimulatedBle, FailuresComeLaterThroughTheSignalsOfSuccess) {
+    BluetoothLEDevice* printer = Connect(SimulatedDevices::DemoPrinterIdentifier);
+    BluetoothGattCharacteristic* write = PrinterWriteOf(printer);
+    ASSERT_TRUE(write);
+    SimulatedCharacteristic* paper = world->DemoPrinter();
+    QSignalSpy confirmed(&ble, &BluetoothLE::OnCharacteristicWrite);
+    QSignalSpy gone(&ble, &BluetoothLE::OnDisconnect);
+
+    paper->SetWritesFail(true);
+    write->SetValue("A");
+    EXPECT_NO_THROW(ble.WriteCharacteristic(printer, write));
+    ASSERT_TRUE(confirmed.wait(ScaledMs(2000)));
+    EXPECT_NE(confirmed.at(0).at(1).toInt(), 0);
+    EXPECT_TRUE(paper->Writes().isEmpty());
+    paper->SetWritesFail(false);
+
+    // A lost link fails every value still queued, then says it is gone.
+    confirmed.clear();
+    for (const char* value : {"B", "C", "D"}) {
+        write->SetValue(value);
+        ble.WriteCharacteristic(printer, write);
+    }
+    world->Find(SimulatedDevices::DemoPrinterIdentifier)->Disconnect();
+    ASSERT_TRUE(gone.wait(ScaledMs(2000)));
+    ASSERT_EQ(confirmed.count(), 3) << "failed before the disconnect was told";
+    for (const QList<QVariant>& answer : confirmed)
+        EXPECT_NE(answer.at(1).toInt(), 0);
+    EXPECT_TRUE(paper->Writes().isEmpty());
+    EXPECT_FALSE(printer->Connected());
+    EXPECT_TRUE(printer->Services().isEmpty()) << "nothing of a link that is gone";
+
+    // Dropping a link by hand does the same.
+    QSignalSpy services(&ble, &BluetoothLE::OnEndDiscoverServices);
+    printer->DiscoverServices();
+    ASSERT_TRUE(services.wait(ScaledMs(2000)));
+    confirmed.clear();
+    paper->SetWritesUnanswered(true);
+    write->SetValue("E");
+    ble.WriteCharacteristic(printer, write);
+    EXPECT_FALSE(confirmed.wait(QuietMs));
+    ble.Disconnect(printer);
+    ASSERT_TRUE(gone.wait(ScaledMs(2000)));
+    ASSERT_EQ(confirmed.count(), 1);
+    EXPECT_NE(confirmed.at(0).at(1).toInt(), 0);
+}
+
+TEST_F(SimulatedBle, AConnectionThatFailsOrGoesUnansweredEndsWithItsReasonAndTheNextOneWorks) {
+    world->SetRequestLimitMs(200);
+    const QList<BluetoothLEDevice*> devices = Discover(ble);
+    ASSERT_EQ(devices.size(), 3);
+    BluetoothLEDevice* scanner = devices[1];
+    SimulatedDevice* device = world->Find(SimulatedDevices::DemoScannerIdentifier);
+    const struct {
+        const char* what;
+        void (SimulatedDevice::*spoil)(int);
+        QString reason;
+        bool disconnects; // it had connected before it went silent
+    } cases[] = {
+        {"out of range at connect time", &SimulatedDevice::SetConnectionFailures,
+         "The connection to {5A1D0C3E-7B42-4C1E-9F00-00000000F002} failed", false},
+        {"connection never answered", &SimulatedDevice::SetUnansweredConnections,
+         "The device {5A1D0C3E-7B42-4C1E-9F00-00000000F002} did not answer within 0.2 s", false},
+        {"discovery never answered", &SimulatedDevice::SetUnansweredDiscoveries,
+         "The device {5A1D0C3E-7B42-4C1E-9F00-00000000F002} did not answer within 0.2 s", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        (device->*c.spoil)(1);
+        QSignalSpy end(&ble, &BluetoothLE::OnEndDiscoverServices);
+        QSignalSpy gone(&ble, &BluetoothLE::OnDisconnect);
+        ble.DiscoverServices(scanner);
+        ble.DiscoverServices(scanner); // joins the one under way
+        ASSERT_TRUE(end.wait(ScaledMs(2000)));
+        EXPECT_TRUE(end.at(0).at(1).value<QList<BluetoothGattService*>>().isEmpty());
+        EXPECT_EQ(scanner->ServiceError(), c.reason);
+        EXPECT_FALSE(scanner->Connected());
+        EXPECT_EQ(gone.count(), c.disconnects ? 1 : 0);
+
+        end.clear();
+        ble.DiscoverServices(scanner);
+        ASSERT_TRUE(end.wait(ScaledMs(2000)));
+        EXPECT_EQ(end.at(0).at(1).value<QList<BluetoothGattService*>>().size(), 1);
+        EXPECT_TRUE(scanner->Connected());
+        EXPECT_TRUE(scanner->ServiceError().isEmpty());
+        EXPECT_FALSE(end.wait(QuietMs)) << "one answer per request";
+        ble.Disconnect(scanner);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone.count() == (c.disconnects ? 2 : 1); },
+                                    ScaledMs(2000)));
+    }
 }
 
 TEST_F(SimulatedBle, OperationsThatCannotWorkThrowAndSendNothing) {
@@ -305,7 +411,11 @@ TEST_F(SimulatedBle, ScannedCodesArriveOnlyWhileSubscribed) {
     world->DemoScanner()->Notify("before");
     EXPECT_FALSE(read.wait(QuietMs));
 
+    QSignalSpy subscribed(&ble, &BluetoothLE::OnSubscribed);
     scanner->SetCharacteristicNotification(code, true);
+    ASSERT_TRUE(subscribed.wait(ScaledMs(2000)));
+    EXPECT_EQ(subscribed.at(0).at(0).value<BluetoothGattCharacteristic*>(), code);
+    EXPECT_EQ(subscribed.at(0).at(1).toInt(), 0);
     world->DemoScanner()->Notify("abc123\r\n");
     ASSERT_TRUE(read.wait(ScaledMs(2000)));
     EXPECT_EQ(read.at(0).at(0).value<BluetoothGattCharacteristic*>(), code);
@@ -318,6 +428,7 @@ TEST_F(SimulatedBle, ScannedCodesArriveOnlyWhileSubscribed) {
     EXPECT_EQ(code->GetValueAsString(), "abc123\r\n") << "a failed read keeps the stored value";
 
     scanner->SetCharacteristicNotification(code, false);
+    QTest::qWait(QuietMs);
     world->DemoScanner()->Notify("after");
     EXPECT_FALSE(read.wait(QuietMs));
     EXPECT_EQ(bystanderRead.count(), 0) << "a component that did not subscribe heard a code";
@@ -328,7 +439,9 @@ TEST_F(SimulatedBle, ADisconnectIsReportedAndEndsTheSubscription) {
     ASSERT_TRUE(scanner);
     BluetoothGattCharacteristic* code =
         scanner->GetService(ScannerService)->GetCharacteristic(ScannerNotify);
+    QSignalSpy subscribed(&ble, &BluetoothLE::OnSubscribed);
     scanner->SetCharacteristicNotification(code, true);
+    ASSERT_TRUE(subscribed.wait(ScaledMs(2000)));
     QSignalSpy gone(&ble, &BluetoothLE::OnDisconnect);
     QSignalSpy read(&ble, &BluetoothLE::OnCharacteristicRead);
 
@@ -344,7 +457,17 @@ TEST_F(SimulatedBle, ADisconnectIsReportedAndEndsTheSubscription) {
     scanner->DiscoverServices();
     ASSERT_TRUE(services.wait(ScaledMs(2000)));
     EXPECT_EQ(scanner->GetService(ScannerService)->GetCharacteristic(ScannerNotify), code);
+    // A refused subscription is told later, not thrown; the next one is taken.
+    world->Find(SimulatedDevices::DemoScannerIdentifier)->SetRefusedSubscriptions(1);
+    subscribed.clear();
     scanner->SetCharacteristicNotification(code, true);
+    ASSERT_TRUE(subscribed.wait(ScaledMs(2000)));
+    EXPECT_NE(subscribed.at(0).at(1).toInt(), 0);
+    world->DemoScanner()->Notify("refused");
+    EXPECT_FALSE(read.wait(QuietMs));
+    scanner->SetCharacteristicNotification(code, true);
+    ASSERT_TRUE(subscribed.wait(ScaledMs(2000)));
+    EXPECT_EQ(subscribed.at(1).at(1).toInt(), 0);
     world->DemoScanner()->Notify("back");
     ASSERT_TRUE(read.wait(ScaledMs(2000)));
     EXPECT_EQ(code->GetValueAsString(), "back");

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -44,7 +45,11 @@ TEST(ExplorerValueRows, EachFormTheValueAllows) {
         QStringList rows;
     } cases[] = {
         {"empty", {}, QLocale::c(), {"String(UTF8): ", "String(NOUTF8): "}},
-        {"one byte", "A", QLocale::c(), {"String(UTF8): A", "Int8: 65", "UInt8: 65"}},
+        // As UTF-16 the lone byte is half a unit: no text, but a row.
+        {"one byte",
+         "A",
+         QLocale::c(),
+         {"String(UTF8): A", "String(NOUTF8): ", "Int8: 65", "UInt8: 65"}},
         {"two bytes",
          Bytes({0x34, 0x12}),
          QLocale::c(),
@@ -111,72 +116,114 @@ TEST(ExplorerValueRows, RandomValuesGiveTheNumberRowsTheirLengthAllows) {
     }
 }
 
-TEST(ExplorerWrites, TextBecomesTheTypesBytes) {
+TEST(ExplorerWrites, TypedTextBecomesTheTypesBytesOrIsRefusedAndSetsNothing) {
     enum { Utf8, Utf16, U8, U16, U32, U64, I8, I16, I32, I64, Dbl, Sgl };
+    const QLocale C = QLocale::c();
+    const QLocale Ro(QLocale::Romanian, QLocale::Romania);
+    const QLocale Us(QLocale::English, QLocale::UnitedStates);
+    const QLocale Fr(QLocale::French, QLocale::France);
+    const QString frGrouped = "1" + Fr.groupSeparator() + "500";
+    constexpr float floatMax = std::numeric_limits<float>::max();
     struct Case {
         int type;
         QString text;
-        QByteArray before;
+        QLocale locale;
         QByteArray after;
-        QLocale locale = QLocale::c();
+        QString refusal = {}; // set: refused with this message, the value kept
+        QByteArray before = {};
     } cases[] = {
-        {U8, "300", {}, Bytes({44})},
-        {U16, "-1", {}, Bytes({0xFF, 0xFF})},
-        {U64, "-1", {}, QByteArray(8, char(0xFF))},
-        {U32, "2147483647", {}, Bytes({0xFF, 0xFF, 0xFF, 0x7F})},
-        {I64, "-2147483648", {}, Bytes({0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF})},
-        {U8, "1", Bytes({9, 8, 7}), Bytes({1, 8, 7})},
-        {I32, "-2", Bytes({9}), Bytes({0xFE, 0xFF, 0xFF, 0xFF})},
-        {I16, "+5", {}, Bytes({5, 0})},
-        {Dbl, "1.5", {}, LittleEndian(1.5)},
-        {Sgl, "1.5", {}, LittleEndian(1.5f)},
-        {Dbl, "1,5", {}, LittleEndian(1.5), Comma},
-        {Utf16, "AB", Bytes({1, 2, 3, 4, 5, 6}), Bytes({0x41, 0, 0x42, 0})},
-        {Utf8, "ă", Bytes({1, 2, 3}), Bytes({0xC4, 0x83})},
+        // Integers wrap to the type's width.
+        {U8, "300", C, Bytes({44})},
+        {U16, "-1", C, Bytes({0xFF, 0xFF})},
+        {U64, "-1", C, QByteArray(8, char(0xFF))},
+        {U32, "2147483647", C, Bytes({0xFF, 0xFF, 0xFF, 0x7F})},
+        {I64, "-2147483648", C, Bytes({0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {I16, "+5", C, Bytes({5, 0})},
+        {U8, "1", C, Bytes({1, 8, 7}), {}, Bytes({9, 8, 7})},
+        {I32, "-2", C, Bytes({0xFE, 0xFF, 0xFF, 0xFF}), {}, Bytes({9})},
+        {U16, "1500", Ro, Bytes({0xDC, 0x05})},
+        {U32, "3000000000", C, {}, "'3000000000' is not a valid integer value"},
+        {I32, "abc", C, {}, "'abc' is not a valid integer value"},
+        {U8, "", C, {}, "'' is not a valid integer value"},
+        {U8, "0x10", C, {}, "'0x10' is not a valid integer value"},
+        {U8, "1.5", C, {}, "'1.5' is not a valid integer value"},
+        // A grouped number is refused, never taken as the thousands it might mean.
+        {U16, "1.500", Ro, {}, "'1.500' is not a valid integer value"},
+        {U16, "1,500", Us, {}, "'1,500' is not a valid integer value"},
+        {Dbl, "1.500", Ro, {}, "'1.500' is not a valid floating point value"},
+        {Sgl, "1.500", Ro, {}, "'1.500' is not a valid floating point value"},
+        {Dbl, "1.500,5", Ro, {}, "'1.500,5' is not a valid floating point value"},
+        {Dbl, "1,500", Us, {}, "'1,500' is not a valid floating point value"},
+        {Dbl, "1,500.5", Us, {}, "'1,500.5' is not a valid floating point value"},
+        {Dbl, "1 500", Fr, {}, "'1 500' is not a valid floating point value"},
+        {Dbl, frGrouped, Fr, {}, "'" + frGrouped + "' is not a valid floating point value"},
+        // The locale's decimal separator, and an ungrouped number, stay accepted.
+        {Dbl, "1.5", C, LittleEndian(1.5)},
+        {Sgl, "1.5", C, LittleEndian(1.5f)},
+        {Dbl, "1,5", Comma, LittleEndian(1.5)},
+        {Dbl, "1,5", Ro, LittleEndian(1.5)},
+        {Sgl, "1,5", Ro, LittleEndian(1.5f)},
+        {Dbl, "1500", Ro, LittleEndian(1500.0)},
+        {Dbl, "1500,25", Fr, LittleEndian(1500.25)},
+        {Dbl, "1.5", Comma, {}, "'1.5' is not a valid floating point value"},
+        {Dbl, "", C, {}, "'' is not a valid floating point value"},
+        {Dbl, "inf", C, {}, "'inf' is not a valid floating point value"},
+        {Dbl, "1e400", C, {}, "'1e400' is not a valid floating point value"},
+        {Sgl, "abc", C, {}, "'abc' is not a valid floating point value"},
+        // Single: what rounds to the float maximum is the maximum, what rounds to infinity is
+        // refused. 3.4028235677973366e38 is 2^128 - 2^103, halfway to the next power of two.
+        {Sgl, "3.4028235e38", C, LittleEndian(floatMax)},
+        {Sgl, "3.4028234663852886e38", C, LittleEndian(floatMax)},
+        {Sgl, "3.40282356e38", C, LittleEndian(floatMax)},
+        {Sgl, "3.4028235677973362e38", C, LittleEndian(floatMax)},
+        {Sgl, "3,4028235e38", Ro, LittleEndian(floatMax)},
+        {Sgl, "-3.4028235e38", C, LittleEndian(-floatMax)},
+        {Sgl, "-3.4028235677973362e38", C, LittleEndian(-floatMax)},
+        {Sgl,
+         "3.4028235677973366e38",
+         C,
+         {},
+         "'3.4028235677973366e38' is not a valid floating point value"},
+        {Sgl,
+         "-3.4028235677973366e38",
+         C,
+         {},
+         "'-3.4028235677973366e38' is not a valid floating point value"},
+        {Sgl, "3.4028236e38", C, {}, "'3.4028236e38' is not a valid floating point value"},
+        {Sgl, "3.5e38", C, {}, "'3.5e38' is not a valid floating point value"},
+        {Sgl, "-3.5e38", C, {}, "'-3.5e38' is not a valid floating point value"},
+        {Sgl, "1e300", C, {}, "'1e300' is not a valid floating point value"},
+        {Dbl, "3.5e38", C, LittleEndian(3.5e38)},
+        {Utf16, "AB", C, Bytes({0x41, 0, 0x42, 0}), {}, Bytes({1, 2, 3, 4, 5, 6})},
+        {Utf8, "ă", C, Bytes({0xC4, 0x83}), {}, Bytes({1, 2, 3})},
     };
     for (const Case& c : cases) {
+        const std::string label = std::to_string(c.type) + " '" + c.text.toStdString() + "' " +
+                                  c.locale.name().toStdString();
         BluetoothGattCharacteristic characteristic(Uuid);
         characteristic.SetValue(c.before);
-        SetValueFromText(characteristic, c.type, c.text, c.locale);
-        EXPECT_EQ(characteristic.GetValue().toHex(), c.after.toHex())
-            << c.type << " " << c.text.toStdString();
+        try {
+            SetValueFromText(characteristic, c.type, c.text, c.locale);
+            if (!c.refusal.isNull())
+                ADD_FAILURE() << "accepted " << label;
+            else
+                EXPECT_EQ(characteristic.GetValue().toHex(), c.after.toHex()) << label;
+        } catch (const ValueConversionError& error) {
+            if (!c.refusal.isNull()) {
+                EXPECT_EQ(QString::fromStdString(error.what()), c.refusal) << label;
+                EXPECT_EQ(characteristic.GetValue(), c.before) << label;
+            } else {
+                ADD_FAILURE() << "refused " << label << ": " << error.what();
+            }
+        }
     }
 }
 
-TEST(ExplorerWrites, ATextOfAnotherKindIsRefusedAndSetsNothing) {
-    enum { U8 = 2, U32 = 4, I32 = 8, Dbl = 10, Sgl = 11 };
-    struct Case {
-        int type;
-        QString text;
-        const char* message;
-        QLocale locale = QLocale::c();
-    } cases[] = {
-        {U32, "3000000000", "'3000000000' is not a valid integer value"},
-        {I32, "abc", "'abc' is not a valid integer value"},
-        {U8, "", "'' is not a valid integer value"},
-        {U8, "0x10", "'0x10' is not a valid integer value"},
-        {U8, "1.5", "'1.5' is not a valid integer value"},
-        {Sgl, "1e300", "'1e300' is not a valid floating point value"},
-        {Sgl, "abc", "'abc' is not a valid floating point value"},
-        {Dbl, "", "'' is not a valid floating point value"},
-        {Dbl, "inf", "'inf' is not a valid floating point value"},
-        {Dbl, "1e400", "'1e400' is not a valid floating point value"},
-        {Dbl, "1.5", "'1.5' is not a valid floating point value", Comma},
-    };
-    for (const Case& c : cases) {
-        BluetoothGattCharacteristic characteristic(Uuid);
-        characteristic.SetValue(Bytes({7, 7}));
-        try {
-            SetValueFromText(characteristic, c.type, c.text, c.locale);
-            ADD_FAILURE() << "accepted " << c.text.toStdString();
-        } catch (const ValueConversionError& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
-        EXPECT_EQ(characteristic.GetValue(), Bytes({7, 7}));
-    }
+TEST(ExplorerWrites, APositionThatNamesNoTypeIsOutOfRange) {
     BluetoothGattCharacteristic characteristic(Uuid);
     EXPECT_THROW(SetValueFromText(characteristic, 12, "1", QLocale::c()), std::out_of_range);
     EXPECT_THROW(SetValueFromText(characteristic, -1, "1", QLocale::c()), std::out_of_range);
+    EXPECT_TRUE(characteristic.GetValue().isEmpty());
 }
 
 TEST(ExplorerFlags, RowsAndLogLinesInBitOrder) {

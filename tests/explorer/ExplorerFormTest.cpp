@@ -1,7 +1,7 @@
 #include "shell/DeviceExplorer.h"
-#include "support/QStringPrint.h"
 #include "shell/Unit7.h"
 #include "support/AppFixture.h"
+#include "support/QStringPrint.h"
 
 #include "platform/ble/BluetoothGattCharacteristic.h"
 #include "platform/ble/BluetoothGattService.h"
@@ -230,7 +230,7 @@ TEST_F(ExplorerWithoutPrinter, ServicesAndCharacteristicsWithTheirFlags) {
     EXPECT_TRUE(form->cbNotify->isChecked());
     EXPECT_FALSE(form->CbWrite->isChecked());
     EXPECT_EQ(Items(form->LbCurrentValue),
-              (QStringList{"String(UTF8): d", "Int8: 100", "UInt8: 100"}));
+              (QStringList{"String(UTF8): d", "String(NOUTF8): ", "Int8: 100", "UInt8: 100"}));
 }
 
 TEST_F(ExplorerWithoutPrinter, ACharacteristicWithoutFlagsHasNoRow) {
@@ -288,6 +288,16 @@ TEST_F(ExplorerWithoutPrinter, WritesGoToTheChosenCharacteristic) {
     QTest::qWait(QuietMs);
     EXPECT_EQ(setting->Writes().size(), 1);
     EXPECT_TRUE(level->Writes().isEmpty());
+    CloseAllMessages();
+
+    // One write of the whole value: one longer than a write carries is refused, not cut.
+    form->CbWriteTypes->setCurrentIndex(0);
+    form->EdCharacWrite->setText(QString(513, u'x'));
+    Click(form->btnWrite);
+    EXPECT_EQ(OpenMessages(), QStringList{"The value has 513 bytes; one write to " + BeaconSetting +
+                                          " carries at most 512"});
+    QTest::qWait(QuietMs);
+    EXPECT_EQ(setting->Writes().size(), 1);
 }
 
 TEST_F(ExplorerWithoutPrinter, ALostDeviceIsNotAvailable) {
@@ -308,12 +318,30 @@ TEST_F(ExplorerWithoutPrinter, ALostDeviceIsNotAvailable) {
     EXPECT_EQ(form->EdCharacUID->text(), "");
 }
 
+TEST_F(ExplorerWithoutPrinter, AServiceRequestThatFailsSaysWhyAndStopsItsBar) {
+    ASSERT_TRUE(Search());
+    devices->Find(SimulatedDevices::DemoBeaconIdentifier)->SetConnectionFailures(1);
+    ASSERT_TRUE(ListServices(Beacon));
+    EXPECT_EQ(Log(),
+              (QStringList{"Serviciile pentru device-ul: DEMO-BEACON sunt:",
+                           "The connection to " + QString(SimulatedDevices::DemoBeaconIdentifier) +
+                               " failed"}));
+    EXPECT_EQ(form->ListBox3->count(), 0);
+    EXPECT_FALSE(form->Timer2->isActive());
+    EXPECT_EQ(form->PbServices->value(), 100);
+
+    ASSERT_TRUE(ListServices(Beacon)); // the next request connects
+    EXPECT_EQ(form->ListBox3->count(), 1);
+}
+
 TEST_F(ExplorerWithoutPrinter, AReadReportsItsFailureOrPrintsTheTestLabel) {
     ASSERT_TRUE(Search());
     ASSERT_TRUE(ListServices(Beacon));
     BluetoothLEDevice* beacon = Device(SimulatedDevices::DemoBeaconIdentifier);
+    QSignalSpy subscribed(form->BluetoothLE1, &BluetoothLE::OnSubscribed);
     form->BluetoothLE1->SubscribeToCharacteristic(
         beacon, beacon->Services()[0]->GetCharacteristic(BatteryLevel));
+    ASSERT_TRUE(subscribed.wait(2000));
     SimulatedCharacteristic* level =
         devices->Characteristic(SimulatedDevices::DemoBeaconIdentifier, "180F", BatteryLevel);
     CloseAllMessages();

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
@@ -380,6 +381,7 @@ TEST_F(OrderDetailsFormTest, AnAdditionTicksFittingHidesAddMontajAndReprintsWith
     EXPECT_FALSE(Form6->Button2->isVisible());
 
     // The reprint: the same order, with the fitting banner.
+    ASSERT_TRUE(WaitForPrint());
     const auto prints = Prints();
     ASSERT_EQ(prints.size(), 1u);
     EXPECT_EQ(prints[0].fields,
@@ -387,12 +389,11 @@ TEST_F(OrderDetailsFormTest, AnAdditionTicksFittingHidesAddMontajAndReprintsWith
     EXPECT_EQ(App().PrintDocId, Q(order.docId));
     EXPECT_EQ(App().PrintSiteId, Q(order.siteId));
     EXPECT_TRUE(App().PrintMontaj);
-    ASSERT_TRUE(WaitForPrint());
     EXPECT_EQ(devices->DiscoveriesStarted(), discoveries);
     const std::vector<QByteArray> ticket = Ticket(App().PrintReplyStream, true);
     ASSERT_FALSE(ticket.empty());
     EXPECT_TRUE(ticket[0].contains("======= MONTAJ ========"));
-    EXPECT_EQ(Writes(), QList<QByteArray>(ticket.begin(), ticket.end()));
+    EXPECT_EQ(ReceivedLabels(), QList<QByteArray>(ticket.begin(), ticket.end()));
     EXPECT_TRUE(OpenMessages().isEmpty());
     QTest::qWait(20);
     Screenshot(Form6, "details-added.png");
@@ -483,6 +484,7 @@ TEST_F(OrderDetailsFormTest, OkDuringTheWaitLeavesAddMontajOffUntilTheResult) {
     EXPECT_FALSE(Form6->Panel4->isVisible());
     gateway.ReleaseHeld();
     ASSERT_TRUE(QTest::qWaitFor([] { return Form6->CheckBox1->isChecked(); }, 10000));
+    ASSERT_TRUE(WaitForPrint());
     EXPECT_EQ(Additions().size(), 2u);
     EXPECT_FALSE(Form6->Button2->isVisible());
     EXPECT_EQ(Prints().size(), 1u);
@@ -533,18 +535,21 @@ TEST_F(OrderDetailsFormTest, PrintWithThePrinterKnownGoesStraightToItsServices) 
     const SampleOrder order = OpenQualifying();
     App().PrintReplyStream = "stale";
     const int discoveries = devices->DiscoveriesStarted();
+    // The print data come in a task: the tap returns at once, and the first answer tells.
+    QSignalSpy services(Form1->BluetoothLE1, &BluetoothLE::OnEndDiscoverServices);
     QTest::mouseClick(Form6->Button1, Qt::LeftButton);
-    EXPECT_TRUE(App().DetailsPrintReady);
+    EXPECT_TRUE(App().PrintReplyStream.isEmpty());
+    ASSERT_TRUE(WaitForPrint());
+    EXPECT_EQ(services.count(), 1);
     const auto prints = Prints();
     ASSERT_EQ(prints.size(), 1u);
     EXPECT_EQ(prints[0].fields,
               (Params{{"idPOST", "print"}, {"DocId", order.docId}, {"SiteId", order.siteId}}));
     EXPECT_FALSE(App().PrintMontaj);
-    ASSERT_TRUE(WaitForPrint());
     EXPECT_EQ(devices->DiscoveriesStarted(), discoveries);
     const std::vector<QByteArray> ticket = Ticket(App().PrintReplyStream, false);
     ASSERT_FALSE(ticket.empty());
-    EXPECT_EQ(Writes(), QList<QByteArray>(ticket.begin(), ticket.end()));
+    EXPECT_EQ(ReceivedLabels(), QList<QByteArray>(ticket.begin(), ticket.end()));
     EXPECT_TRUE(OpenMessages().isEmpty());
 }
 
@@ -556,13 +561,12 @@ TEST_F(OrderDetailsFormTest, PrintWithThePrinterNotKnownLooksForItFirst) {
     OpenQualifying();
     const int discoveries = devices->DiscoveriesStarted();
     QTest::mouseClick(Form6->Button1, Qt::LeftButton);
-    EXPECT_TRUE(App().DetailsPrintLookup);
     ASSERT_TRUE(WaitForPrint());
     EXPECT_EQ(devices->DiscoveriesStarted(), discoveries + 1);
     ASSERT_NE(Form1->ZPrinterDevice_F1, nullptr);
     const std::vector<QByteArray> ticket = Ticket(App().PrintReplyStream, false);
     ASSERT_FALSE(ticket.empty());
-    EXPECT_EQ(Writes(), QList<QByteArray>(ticket.begin(), ticket.end()));
+    EXPECT_EQ(ReceivedLabels(), QList<QByteArray>(ticket.begin(), ticket.end()));
 }
 
 TEST_F(OrderDetailsFormTest, APrintRequestThatFailsRaisesNothingAndSaysNothing) {
@@ -579,13 +583,14 @@ TEST_F(OrderDetailsFormTest, APrintRequestThatFailsRaisesNothingAndSaysNothing) 
         const int discoveries = devices->DiscoveriesStarted();
         App().PrintDocId.clear();
         QTest::mouseClick(Form6->Button1, Qt::LeftButton);
+        WaitForTasks();
         EXPECT_FALSE(App().DetailsPrintReady);
         EXPECT_FALSE(App().DetailsPrintLookup);
         EXPECT_EQ(App().PrintDocId, Q(order.docId));
         EXPECT_EQ(App().PrintSiteId, Q(order.siteId));
         QTest::qWait(20);
         EXPECT_EQ(devices->DiscoveriesStarted(), discoveries);
-        EXPECT_TRUE(Writes().isEmpty());
+        EXPECT_TRUE(ReceivedLabels().isEmpty());
         EXPECT_TRUE(OpenMessages().isEmpty());
         Form2->Edit5->setText(server);
         gateway.ClearReplies();

@@ -40,7 +40,7 @@ TEST_F(PrinterLinkTest, StartupWithoutAStoredPrinterSaysSoAndLaterPrintsDoNothin
     RaiseNewOrderPrint();
     ASSERT_TRUE(WaitForPrinterSearch());
     QTest::qWait(20);
-    EXPECT_TRUE(Writes().isEmpty());
+    EXPECT_TRUE(ReceivedLabels().isEmpty());
     EXPECT_TRUE(OpenMessages().isEmpty());
     // Nothing could serve it; it waits for a printer that cannot be named.
     EXPECT_TRUE(App().NewOrderPrintLookup);
@@ -54,7 +54,7 @@ TEST_F(PrinterLinkTest, StartupRemembersThePrinterAndAPrintGoesStraightToItsServ
     ASSERT_NE(Form1->ZPrinterDevice_F1, nullptr);
     EXPECT_EQ(Form1->ZPrinterDevice_F1->Identifier(), SimulatedDevices::DemoPrinterIdentifier);
     // The start-up search discovers no services.
-    EXPECT_TRUE(Writes().isEmpty());
+    EXPECT_TRUE(ReceivedLabels().isEmpty());
     const int discoveries = devices->DiscoveriesStarted();
     QSignalSpy services(Form1->BluetoothLE1, &BluetoothLE::OnEndDiscoverServices);
 
@@ -65,7 +65,7 @@ TEST_F(PrinterLinkTest, StartupRemembersThePrinterAndAPrintGoesStraightToItsServ
 
     EXPECT_EQ(devices->DiscoveriesStarted(), discoveries);
     EXPECT_EQ(services.count(), 1);
-    EXPECT_EQ(Writes().size(), 2);
+    EXPECT_EQ(ReceivedLabels().size(), 2);
 }
 
 TEST_F(PrinterLinkTest, PrinterOutOfRangeAtStartupIsLookedForAgainByThePrint) {
@@ -84,7 +84,7 @@ TEST_F(PrinterLinkTest, PrinterOutOfRangeAtStartupIsLookedForAgainByThePrint) {
 
     EXPECT_EQ(devices->DiscoveriesStarted(), discoveries + 1);
     ASSERT_NE(Form1->ZPrinterDevice_F1, nullptr);
-    EXPECT_EQ(Writes().size(), 2);
+    EXPECT_EQ(ReceivedLabels().size(), 2);
     EXPECT_TRUE(OpenMessages().isEmpty());
 
     // Once known it stays known, also when it has gone: the next print just gets no services.
@@ -93,7 +93,7 @@ TEST_F(PrinterLinkTest, PrinterOutOfRangeAtStartupIsLookedForAgainByThePrint) {
     RaiseNewOrderPrint();
     ASSERT_TRUE(WaitForPrint());
     EXPECT_EQ(devices->DiscoveriesStarted(), discoveries + 1);
-    EXPECT_TRUE(Writes().isEmpty());
+    EXPECT_TRUE(ReceivedLabels().isEmpty());
     EXPECT_TRUE(OpenMessages().isEmpty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(PrinterLinkTest, OverlappingSearchesAreAllServedByTheOneDiscoveryEnd) {
     EXPECT_EQ(ChoiceItems().size(), 3);
     EXPECT_FALSE(App().PrinterStartupLookup || App().PrinterSettingsSearch);
     // Both prints waited for the same services: the ticket twice.
-    EXPECT_EQ(Writes().size(), 4);
+    EXPECT_EQ(ReceivedLabels().size(), 4);
     EXPECT_EQ(Marks(), 2u);
     EXPECT_TRUE(OpenMessages().isEmpty());
 }
@@ -194,9 +194,9 @@ TEST_F(PrinterLinkTest, TwoPrintsBeforeTheServicesArriveBothPrintTheLatestValues
 
     const std::vector<QByteArray> latest = Ticket(PrintReply(2), true);
     ASSERT_EQ(latest.size(), 2u);
-    ASSERT_EQ(Writes().size(), 4);
+    ASSERT_EQ(ReceivedLabels().size(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(Writes()[i], latest[size_t(i % 2)]) << i;
+        EXPECT_EQ(ReceivedLabels()[i], latest[size_t(i % 2)]) << i;
     const auto marks = gateway.RequestsFor("id=printat");
     ASSERT_EQ(marks.size(), 2u);
     for (const GatewayRequest& mark : marks)
@@ -218,10 +218,10 @@ TEST_F(PrinterLinkTest, SettingsSearchEndingDuringAPrintLookupServesBoth) {
 
     EXPECT_EQ(ends.count(), 1);
     EXPECT_EQ(ChoiceItems().size(), 3);
-    EXPECT_EQ(Writes().size(), 2);
+    EXPECT_EQ(ReceivedLabels().size(), 2);
 }
 
-TEST_F(PrinterLinkTest, SearchesThatCannotStartSayWhyAndKeepTheirFlags) {
+TEST_F(PrinterLinkTest, SearchesThatCannotStartSayWhyAndOnlyTheSettingsSearchKeepsItsFlag) {
     ASSERT_NO_FATAL_FAILURE(Start());
     devices->SetAvailability(BluetoothLEAvailability::SwitchedOff);
     const QString why = UnavailableText(BluetoothLEAvailability::SwitchedOff);
@@ -234,19 +234,24 @@ TEST_F(PrinterLinkTest, SearchesThatCannotStartSayWhyAndKeepTheirFlags) {
     EXPECT_TRUE(PrinterSearchDone);
     CloseAllMessages();
 
-    // The printer is known: its services cannot be asked for either.
+    // The printer is known: its services cannot be asked for either. A print flag left set by
+    // a request that never started would print the next ticket twice.
     SetPrintRequest(PrintReply(1), "7", false);
     RaiseNewOrderPrint();
     EXPECT_EQ(OpenMessages(), QStringList{why});
-    EXPECT_TRUE(App().NewOrderPrintReady);
+    EXPECT_FALSE(App().NewOrderPrintReady);
     CloseAllMessages();
-    App().NewOrderPrintReady = false;
+    App().DetailsPrintReady = true; // another print already waits: its flag stays
+    RaiseDetailsPrint();
+    EXPECT_TRUE(App().DetailsPrintReady);
+    CloseAllMessages();
+    App().DetailsPrintReady = false;
 
     // Unknown printer: the lookup cannot start.
     BluetoothLEDevice* printer = std::exchange(Form1->ZPrinterDevice_F1, nullptr);
     RaiseNewOrderPrint();
     EXPECT_EQ(OpenMessages(), QStringList{why});
-    EXPECT_TRUE(App().NewOrderPrintLookup);
+    EXPECT_FALSE(App().NewOrderPrintLookup);
     CloseAllMessages();
 
     // Back on: the next printer discovery serves the settings search left set, and the lookup.
@@ -256,5 +261,5 @@ TEST_F(PrinterLinkTest, SearchesThatCannotStartSayWhyAndKeepTheirFlags) {
     EXPECT_EQ(ChoiceItems().size(), 3);
     EXPECT_FALSE(App().PrinterSettingsSearch);
     EXPECT_EQ(Form1->ZPrinterDevice_F1, printer);
-    EXPECT_EQ(Writes().size(), 2);
+    EXPECT_EQ(ReceivedLabels().size(), 2);
 }

@@ -3,10 +3,13 @@
 #include "support/AppFixture.h"
 
 #include "orders/OrderTicket.h"
+#include "orders/TicketPrinter.h"
+#include "orders/Unit3.h"
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/BluetoothLEDevice.h"
 #include "platform/ble/SimulatedDevice.h"
 #include "platform/ble/SimulatedDevices.h"
+#include "platform/tasks/Tasks.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/AppState.h"
 #include "shell/Unit1.h"
@@ -53,7 +56,19 @@ protected:
     SimulatedDevice* PrinterDevice() const {
         return devices->Find(SimulatedDevices::DemoPrinterIdentifier);
     }
-    QList<QByteArray> Writes() const { return Printer()->Writes(); }
+    // What the printer received, cut after each label's "PRINT" and empty line; a label cut off
+    // by a lost link comes last, without its end.
+    QList<QByteArray> ReceivedLabels() const {
+        QList<QByteArray> labels;
+        const QByteArray bytes = Printer()->WrittenBytes();
+        static const QByteArray end("PRINT\n\n");
+        qsizetype at = 0;
+        for (qsizetype found; (found = bytes.indexOf(end, at)) >= 0; at = found + end.size())
+            labels.append(bytes.mid(at, found + end.size() - at));
+        if (at < bytes.size())
+            labels.append(bytes.mid(at));
+        return labels;
+    }
     size_t Marks() const { return gateway.RequestsFor("id=printat").size(); }
 
     // The print request values as a sender leaves them.
@@ -76,9 +91,19 @@ protected:
         return !app.NewOrderPrintLookup && !app.NewOrderPrintReady && !app.DetailsPrintLookup &&
                !app.DetailsPrintReady;
     }
-    // Waits until the print raised has been served, one way or the other.
+    static bool TicketsUnderWay() { return Form3->Tickets() && Form3->Tickets()->Busy(); }
+    // Waits until the print raised has been served, one way or the other: its ticket written
+    // or given up, and its printed mark answered.
     static bool WaitForPrint() {
-        return QTest::qWaitFor(
-            [] { return NoPrintWaiting() && !Form1->BluetoothLE1->IsDiscovering(); });
+        WaitForTasks(); // a reprint fetches its print data first
+        if (!QTest::qWaitFor(
+                [] {
+                    return NoPrintWaiting() && !Form1->BluetoothLE1->IsDiscovering() &&
+                           !TicketsUnderWay();
+                },
+                ScaledMs(10000)))
+            return false;
+        WaitForTasks();
+        return true;
     }
 };

@@ -5,6 +5,7 @@
 #include "history/Unit4.h"
 #include "orders/SendOrder.h"
 #include "orders/Unit3.h"
+#include "platform/ble/BluetoothGattCharacteristic.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/StringGrid.h"
@@ -13,6 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
+
+#include <functional>
 
 #include "support/QStringPrint.h"
 
@@ -64,20 +68,43 @@ protected:
 
 } // namespace
 
-TEST_F(TicketPrintingTest, EachLabelIsOneWriteAndTheMarkFollowsTheLast) {
+TEST_F(TicketPrintingTest, TheLabelsGoOutAsAStreamAndTheMarkFollowsTheLastConfirmedPiece) {
     FillList({"4", "7&x=1"});
     std::vector<size_t> marksAtWrite;
     QObject scope; // ends the connection with the test
     QObject::connect(Printer(), &SimulatedCharacteristic::Written, &scope,
                      [&] { marksAtWrite.push_back(Marks()); });
+    size_t confirmed = 0;
+    QObject::connect(Form1->BluetoothLE1, &BluetoothLE::OnCharacteristicWrite, &scope,
+                     [&](BluetoothGattCharacteristic*, int status) {
+                         EXPECT_EQ(status, 0);
+                         EXPECT_EQ(Marks(), 0u); // nothing is marked while a piece is out
+                         ++confirmed;
+                     });
     const QByteArray reply = PrintReply(5);
 
     ASSERT_NO_FATAL_FAILURE(Print(reply, "7&x=1", true));
 
     const std::vector<QByteArray> ticket = Ticket(reply, true);
     ASSERT_EQ(ticket.size(), 7u);
-    EXPECT_EQ(Writes(), QList<QByteArray>(ticket.begin(), ticket.end()));
-    EXPECT_EQ(marksAtWrite, std::vector<size_t>(7, 0));
+    EXPECT_EQ(ReceivedLabels(), QList<QByteArray>(ticket.begin(), ticket.end()));
+    // Each label in pieces of what one packet carries (MTU 185), none shared by two labels.
+    const QList<QByteArray> pieces = Printer()->Writes();
+    EXPECT_GT(pieces.size(), 7);
+    qsizetype inLabel = 0;
+    size_t label = 0;
+    for (const QByteArray& piece : pieces) {
+        EXPECT_LE(piece.size(), 182);
+        ASSERT_LT(label, ticket.size());
+        EXPECT_EQ(piece, ticket[label].mid(inLabel, piece.size()));
+        inLabel += piece.size();
+        if (inLabel == ticket[label].size()) {
+            inLabel = 0;
+            ++label;
+        }
+    }
+    EXPECT_EQ(confirmed, size_t(pieces.size()));
+    EXPECT_EQ(marksAtWrite, std::vector<size_t>(pieces.size(), 0));
     const auto marks = gateway.RequestsFor("id=printat");
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].method, "GET");
@@ -120,7 +147,7 @@ TEST_F(TicketPrintingTest, AFailedMarkSaysWhyAndMarksNothing) {
 
         ASSERT_NO_FATAL_FAILURE(Print(PrintReply(2), "7"));
 
-        EXPECT_EQ(Writes().size(), 2); // the labels went out all the same
+        EXPECT_EQ(ReceivedLabels().size(), 2); // the labels went out all the same
         EXPECT_EQ(PrintedColumn(), QStringList{"0"});
         const QStringList messages = OpenMessages();
         ASSERT_EQ(messages.size(), 1);
@@ -160,20 +187,55 @@ TEST(OrderListMarkTest, MakesTheColumnsOfAListNotYetOpened) {
     MarkOrderPrinted(static_cast<StringGrid*>(nullptr), "7");
 }
 
-TEST_F(TicketPrintingTest, AWriteThatCannotStartEndsTheTicketUnmarked) {
-    FillList({"7"});
+TEST_F(TicketPrintingTest, APrinterLostMidTicketGetsNoMoreAndTheOrderNoMark) {
+    devices->SetRequestLimitMs(300);
     const QByteArray reply = PrintReply(5);
-    // The link is lost right after the first label.
-    QObject scope;
-    QObject::connect(Printer(), &SimulatedCharacteristic::Written, &scope,
-                     [this] { Printer()->SetWritesFail(true); });
+    const std::vector<QByteArray> ticket = Ticket(reply, false);
+    const struct {
+        const char* what;
+        std::function<void()> trouble;
+        qsizetype received; // bytes the printer got
+    } cases[] = {
+        {"drops after the second label", [this] { PrinterDevice()->SetDropAfterLabels(2); },
+         ticket[0].size() + ticket[1].size()},
+        {"a write fails after the first piece",
+         [this] {
+             QObject::connect(Printer(), &SimulatedCharacteristic::Written, Printer(),
+                              [this] { Printer()->SetWritesFail(true); });
+         },
+         182},
+        {"a piece is never confirmed", [this] { Printer()->SetWritesUnanswered(true); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillList({"7"});
+        Printer()->ClearWrites();
+        QSignalSpy disconnects(Form1->BluetoothLE1, &BluetoothLE::OnDisconnect);
+        c.trouble();
 
+        ASSERT_NO_FATAL_FAILURE(Print(reply, "7"));
+
+        EXPECT_EQ(Printer()->WrittenBytes(),
+                  ticket[0].left(c.received) + ticket[1].left(c.received - ticket[0].size()));
+        EXPECT_EQ(Marks(), 0u);
+        EXPECT_EQ(PrintedColumn(), QStringList{"0"});
+        EXPECT_EQ(OpenMessages(), QStringList{kNotFound});
+        // The link is dropped, so a stuck write holds up no later ticket.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return disconnects.count() == 1; }));
+        EXPECT_FALSE(Form1->ZPrinterDevice_F1->Connected());
+        CloseAllMessages();
+        QObject::disconnect(Printer(), &SimulatedCharacteristic::Written, Printer(), nullptr);
+        PrinterDevice()->SetDropAfterLabels(0);
+        Printer()->SetWritesFail(false);
+        Printer()->SetWritesUnanswered(false);
+    }
+
+    // The printer back to normal, the next ticket prints whole and is marked.
+    Printer()->ClearWrites();
     ASSERT_NO_FATAL_FAILURE(Print(reply, "7"));
-
-    EXPECT_EQ(Writes(), QList<QByteArray>{Ticket(reply, false)[0]});
-    EXPECT_EQ(Marks(), 0u);
-    EXPECT_EQ(PrintedColumn(), QStringList{"0"});
-    EXPECT_EQ(OpenMessages(), QStringList{kNotFound});
+    EXPECT_EQ(ReceivedLabels(), QList<QByteArray>(ticket.begin(), ticket.end()));
+    EXPECT_EQ(Marks(), 1u);
+    EXPECT_EQ(PrintedColumn(), QStringList{"1"});
 }
 
 TEST_F(TicketPrintingTest, NoPrinterServiceOnTheDeviceEndsTheTicketUnmarked) {
@@ -188,7 +250,7 @@ TEST_F(TicketPrintingTest, NoPrinterServiceOnTheDeviceEndsTheTicketUnmarked) {
         EXPECT_EQ(OpenMessages(), QStringList{kNotFound});
         CloseAllMessages();
     }
-    EXPECT_TRUE(Writes().isEmpty());
+    EXPECT_TRUE(ReceivedLabels().isEmpty());
     EXPECT_EQ(Marks(), 0u);
 }
 
@@ -198,16 +260,16 @@ TEST_F(TicketPrintingTest, ABadPrintReplyWritesNothingAndSaysNothing) {
         SCOPED_TRACE(reply.toStdString());
         ASSERT_NO_FATAL_FAILURE(Print(reply, "7"));
     }
-    EXPECT_TRUE(Writes().isEmpty());
+    EXPECT_TRUE(ReceivedLabels().isEmpty());
     EXPECT_EQ(Marks(), 0u);
     EXPECT_TRUE(OpenMessages().isEmpty());
 }
 
 TEST_F(TicketPrintingTest, ALineBreakInANameAddsNoLabel) {
     ASSERT_NO_FATAL_FAILURE(Print(PrintReply(1, "X\nPRINT\n! 0 200 200 100 1"), "7"));
-    ASSERT_EQ(Writes().size(), 2);
-    EXPECT_TRUE(Writes()[1].contains("T 5 0 40 88 X PRINT ! 0 200 200 100 1\n"));
-    EXPECT_FALSE(Writes()[1].contains("\n! 0 "));
+    ASSERT_EQ(ReceivedLabels().size(), 2);
+    EXPECT_TRUE(ReceivedLabels()[1].contains("T 5 0 40 88 X PRINT ! 0 200 200 100 1\n"));
+    EXPECT_FALSE(ReceivedLabels()[1].contains("\n! 0 "));
 }
 
 // Sends from the new-order form; the printer answers slowly, so a print can still wait for it
@@ -260,7 +322,7 @@ TEST_F(SendAndPrintTest, ASentOrderIsPrintedAndMarked) {
     const std::vector<QByteArray> ticket = Ticket(GatewayPrintRows(order), true);
     ASSERT_EQ(ticket.size(), 2u);
     EXPECT_TRUE(ticket[0].contains("T 4 1 5 0 ======= MONTAJ ========\n"));
-    EXPECT_EQ(Writes(), QList<QByteArray>(ticket.begin(), ticket.end()));
+    EXPECT_EQ(ReceivedLabels(), QList<QByteArray>(ticket.begin(), ticket.end()));
     EXPECT_TRUE(gateway.Data().orders.back().printed);
     EXPECT_TRUE(OpenMessages().isEmpty());
 }
@@ -281,10 +343,15 @@ TEST_F(SendAndPrintTest, APrintStillWaitingKeepsItsOwnFittingFlag) {
             sendsHeldAtPrint = gateway.HeldCount();
     });
     ASSERT_NO_FATAL_FAILURE(Send(true));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !App().NewOrderPrintReady; }, 5000));
-
     const std::vector<QByteArray> ticket = Ticket(GatewayPrintRows(plain), false);
-    EXPECT_EQ(Writes(), QList<QByteArray>(ticket.begin(), ticket.end()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !App().NewOrderPrintReady && !TicketsUnderWay() &&
+                   ReceivedLabels().size() == qsizetype(ticket.size());
+        },
+        5000));
+
+    EXPECT_EQ(ReceivedLabels(), QList<QByteArray>(ticket.begin(), ticket.end()));
     EXPECT_EQ(sendsHeldAtPrint, 1); // printed while the fitting order was being sent
     gateway.ReleaseHeld();
     ASSERT_TRUE(QTest::qWaitFor(OutcomeShown));

@@ -288,7 +288,8 @@ TEST(OrderTicketTest, TextIsUtf8WithNothingAddedOrDropped) {
     const QByteArray& items = (*labels)[1];
     EXPECT_TRUE(items.contains("T 5 0 40 88 Lentil\xC4\x83 \xC8\x99\n"));
     // A byte-order mark starting a value is part of it, as the reply reader keeps it.
-    EXPECT_TRUE(items.contains("T 5 0 385 88 \xEF\xBB\xBF" "1\n"));
+    EXPECT_TRUE(items.contains("T 5 0 385 88 \xEF\xBB\xBF"
+                               "1\n"));
     EXPECT_TRUE(items.endsWith(" \xEF\xBB\xBFZ7\nPRINT\n\n"));
     EXPECT_TRUE((*labels)[0].contains("Comanda Nr.: \xEF\xBB\xBFZ7\n"));
     for (const QByteArray& label : *labels) {
@@ -299,16 +300,21 @@ TEST(OrderTicketTest, TextIsUtf8WithNothingAddedOrDropped) {
     }
 }
 
-TEST(OrderTicketTest, LineBreaksInAValueAddNoPrinterCommand) {
+TEST(OrderTicketTest, ControlCharactersInAValueAddNoPrinterCommand) {
     const std::vector<std::string> labels =
         Labels(Reply({ReplyRow()
                           .Set(11, "X\nPRINT\n! 0 200 200 100 1")
                           .Set(12, "1\r\n")
-                          .Set(1, "C\rD")
-                          .Set(15, "3\n")}));
+                          .Set(1, "C\x1b"
+                                  "D")
+                          .Set(15, "3\x7f")}));
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0], Header({"T 4 0 5 94 Comanda Nr.: C D"}, kClient, kAddress, "2026-12-15",
                                 false, "3 "));
+    // A tab is no command: it stays.
+    const std::vector<std::string> tabbed = Labels(Reply({ReplyRow().Set(11, "A\tB")}));
+    ASSERT_EQ(tabbed.size(), 2u);
+    EXPECT_NE(tabbed[1].find("T 5 0 40 88 A\tB\n"), std::string::npos);
     EXPECT_EQ(labels[1], Label({"! 0 0 200 365 1", "BOX 26 0 524 135 8", "L 345 2 345 130 2",
                                 "L 30 75 520 75 2", "T 5 1 116 19 Denumire",
                                 "T 5 1 383 19 Cantitate", "T 5 0 40 88 X PRINT ! 0 200 200 100 1",
