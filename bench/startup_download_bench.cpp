@@ -26,7 +26,7 @@
 #include "shell/Unit1.h"
 #include "tools/devgateway/SampleData.h"
 
-#include "GatewayProcess.h"
+#include "tests/support/GatewayProcess.h"
 
 #include <benchmark/benchmark.h>
 

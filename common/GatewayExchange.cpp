@@ -66,8 +66,14 @@ std::string FormEncode(const GatewayParams& fields) {
     return body;
 }
 
+// A scheme is matched in any letter case, as a phone keyboard may capitalise the first letter.
+static bool NamesItsScheme(const QString& server) {
+    return server.startsWith(u"http://", Qt::CaseInsensitive) ||
+           server.startsWith(u"https://", Qt::CaseInsensitive);
+}
+
 std::string ServerAddress(const QString& server, std::string_view path) {
-    std::string address = "http://";
+    std::string address = NamesItsScheme(server) ? "" : "http://";
     Append(address, server);
     address += path;
     return address;

@@ -27,11 +27,12 @@ using GatewayParams = std::vector<std::pair<QString, QString>>; // name, value; 
 std::string PercentEncode(const QString& value);
 // HTML form encoding (application/x-www-form-urlencoded, UTF-8), fields in the given order.
 std::string FormEncode(const GatewayParams& fields);
-// "http://" + server address as entered + endpoint + "?id=<operation>" + "&name=value"...
+// ServerAddress + endpoint + "?id=<operation>" + "&name=value"...
 std::string QueryAddress(const QString& server, const QString& operation,
                          const GatewayParams& params);
 std::string PostAddress(const QString& server);
-// "http://" + server address as entered + path (which carries its own query, if any).
+// "http://" + server address as entered + path (which carries its own query, if any); an
+// address that starts with "http://" or "https://" (any letter case) keeps its own scheme.
 std::string ServerAddress(const QString& server, std::string_view path);
 
 // One exchange with the gateway: one HTTP client for all its requests and the success flag,

@@ -35,10 +35,6 @@ void PrepareDetailsHeader(const StringTable& list, int row) {
     if (!(Form1 && Form1->DownloadRunning()))
         SetComboItems(form->ComboBox2, App().ShopList);
     SetComboItems(form->ComboBox1, FrameTypes);
-    form->ComboBox1->setEnabled(false);
-    form->ComboBox2->setEnabled(false);
-    form->CheckBox1->setEnabled(false);
-    form->StringGrid1->SetReadOnly(true);
     form->Label4->setText(QString::fromUtf8(kDetailsCaption) + list.Cell(kColOrderNo, row));
     form->ComboBox2->setCurrentIndex(
         ShopChoice(ComboItems(form->ComboBox2), list.Cell(kColShop, row)));
@@ -67,6 +63,7 @@ void TForm4::StringGrid1CellClick(int col, int row) {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     StopRefresh();
+    detailsOpen_ = true;
     Timer1->start();
     LoadDetailsForm(list.Cell(kColDocumentId, row), list.Cell(kColSiteId, row), row,
                     list.Cell(kColMontaj, row), list.Cell(kColInvoiced, row));
@@ -111,13 +108,12 @@ void TForm4::LoadDetailsApply(const DetailsRequest& request) {
         DetailsSiteId.clear();
         form->Button2->hide();
     }
-    // A fitting request that failed left them off; the next order must not trap the agent.
-    for (QPushButton* button : {form->Button1, form->Button2, form->Button5})
-        button->setEnabled(true);
+    form->EnableOrderActions(request.rulat);
     form->Show();
 }
 
 void TForm4::EnableList() {
+    detailsOpen_ = false;
     Panel4->setEnabled(true);
     GroupBox1->setEnabled(true);
     Button10->setEnabled(true);

@@ -4,6 +4,7 @@
 #include "common/GatewayReply.h"
 
 #include <algorithm>
+#include <utility>
 
 const QStringList& OrderListHeaders() {
     static const QStringList headers{"Nr. Comanda", "Nr. Comanda ERP", "Status",     "DataComanda",
@@ -45,8 +46,8 @@ StringTable OrderListTable(const GatewayReply& reply, int count) {
     return table;
 }
 
-GatewayReply ReadOrderListReply(GatewayExchange& exchange, const std::string& text) {
-    return exchange.Read(text, kOrderListReplyValues);
+GatewayReply ReadOrderListReply(GatewayExchange& exchange, std::string&& text) {
+    return exchange.Read(std::move(text), kOrderListReplyValues);
 }
 
 QString GatewayDate(const QDate& date) {
@@ -80,12 +81,18 @@ void RunOrderListRequest(OrderListRequest& request) {
     request.sJSON = exchange.Get(request.search ? QStringLiteral("search") : QStringLiteral("view"),
                                  OrderListParams(request), !request.search);
     if (exchange.Success()) {
-        request.vJSONArray = ReadOrderListReply(exchange, request.sJSON);
+        request.vJSONArray = ReadOrderListReply(exchange, std::exchange(request.sJSON, {}));
         request.dim_json = request.vJSONArray.RowCount();
     }
     request.rulat = exchange.Success();
     if (!request.rulat)
         request.dim_json = 0;
+}
+
+void ReleaseReply(OrderListRequest& request) {
+    // Moved out and dropped: assigning an empty value to them may keep their buffers.
+    (void)std::exchange(request.sJSON, {});
+    (void)std::exchange(request.vJSONArray, {});
 }
 
 int KeptSelection(const QStringList& oldItems, int oldIndex, const QStringList& newItems) {

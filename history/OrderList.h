@@ -53,8 +53,9 @@ OrderListRow OrderListRowOf(const GatewayReply& reply, int row);
 // The first `count` reply rows as the list's rows.
 StringTable OrderListTable(const GatewayReply& reply, int count);
 
-// The reply of "id=view" and "id=search": rows of at least 17 values.
-GatewayReply ReadOrderListReply(GatewayExchange& exchange, const std::string& text);
+// The reply of "id=view" and "id=search": rows of at least 17 values. The reply takes the text
+// over and is read in it.
+GatewayReply ReadOrderListReply(GatewayExchange& exchange, std::string&& text);
 
 // Dates travel as "yyyy-mm-dd".
 QString GatewayDate(const QDate& date);
@@ -87,6 +88,7 @@ struct OrderListRequest {
     QString EndDate;
     QString ClientId; // search only
     QString DocId;    // search only, sent as "DocNo"
+    // The received text until it is read; the reply then holds it.
     std::string sJSON;
     GatewayReply vJSONArray;
     int dim_json = 0;
@@ -101,6 +103,8 @@ GatewayParams OrderListParams(const OrderListRequest& request);
 // Sends the request and reads its reply into the request. Blocks; run it in a task. A failed
 // exchange or reply ends as rulat false; an exception is left to the task's failure part.
 void RunOrderListRequest(OrderListRequest& request);
+// Frees the reply, its text and its rows, of a request whose result has been applied.
+void ReleaseReply(OrderListRequest& request);
 
 // The items of the client choice after a refill: the selected item stays selected while it is
 // still among the items. Returns the new selected index, -1 for none.

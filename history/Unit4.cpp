@@ -17,6 +17,7 @@
 #include "platform/ui/RowColouring.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/AppState.h"
+#include "shell/MenuLayout.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
 
@@ -207,12 +208,19 @@ void TForm4::FormCreate() {
     StopRefresh();
 }
 
+void TForm4::FormResize() {
+    // The waiting panel stays in the centre, also when the screen turns while it is shown.
+    Panel6->setGeometry(CentredGeometry(size(), Panel6->size()));
+}
+
 void TForm4::ViewOrders(const QString& UserId, const QString& StartDate, const QString& EndDate) {
     auto request = std::make_shared<OrderListRequest>();
     request->UserId = UserId;
     request->StartDate = StartDate;
     request->EndDate = EndDate;
     StopRefresh();
+    // A "Cauta" waiting for the previous view belongs to the list it was pressed on.
+    searchWaitsForView_ = false;
     request->server = Form2->Edit5->text();
     ViewTask = request;
     StartRequest(std::move(request));
@@ -248,6 +256,8 @@ void TForm4::RequestDone(const std::shared_ptr<OrderListRequest>& request) {
         SearchOrdersApply(*request);
     else
         ViewOrdersApply(*request);
+    // Its rows are on the screen; the request is kept only to tell that it has finished.
+    ReleaseReply(*request);
     if (lastView && searchWaitsForView_) {
         searchWaitsForView_ = false;
         StartSearch();
@@ -264,7 +274,9 @@ void TForm4::ViewOrdersApply(const OrderListRequest& request) {
     }
     FillOrderList(request.vJSONArray, request.dim_json);
     RefillClientChoice();
-    Timer2->start();
+    // The tap on a row stopped the refresh until the details are left.
+    if (!detailsOpen_)
+        Timer2->start();
 }
 
 void TForm4::SearchOrdersApply(const OrderListRequest& request) {
@@ -350,6 +362,7 @@ void TForm4::Button2Click() {
 
 void TForm4::Button10Click() {
     StopRefresh();
+    searchWaitsForView_ = false;
     Timer1->stop();
     Edit3->clear();
     Close();

@@ -109,6 +109,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormResize() override;
 
 private:
     void StartRequest(std::shared_ptr<OrderListRequest> request);
@@ -120,6 +121,8 @@ private:
 
     bool tickWaiting_ = false;
     bool searchWaitsForView_ = false;
+    // From a tap on a row until the details are left: no view result re-arms the refresh.
+    bool detailsOpen_ = false;
 };
 
 extern TForm4* Form4;

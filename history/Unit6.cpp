@@ -65,6 +65,8 @@ TForm6::TForm6() {
 
     Label4 = Named(new QLabel(QString::fromUtf8(kDetailsCaption), this), "Label4");
     Label4->setAlignment(Qt::AlignCenter);
+    // The order number comes from the gateway: shown as written, never read as markup.
+    Label4->setTextFormat(Qt::PlainText);
     QFont titleFont = Label4->font();
     titleFont.setPointSize(20);
     Label4->setFont(titleFont);
@@ -176,8 +178,25 @@ void TForm6::FormCreate() {
     StringGrid1->SetReadOnly(true);
     DetailsDocId.clear();
     DetailsSiteId.clear();
+    // The header only shows the order, whichever way the details are opened.
+    for (QWidget* shown : std::initializer_list<QWidget*>{ComboBox1, ComboBox2, CheckBox1})
+        shown->setEnabled(false);
     // Offered only once a download shows an order that can take it.
     Button2->hide();
+}
+
+void TForm6::EnableOrderActions(bool downloaded) {
+    // Without downloaded lines there are no identifiers to post; "Iesire" always leaves, even
+    // when a failed fitting request of the last order left it off.
+    for (QPushButton* button : {Button1, Button2, Button3})
+        button->setEnabled(downloaded);
+    Button5->setEnabled(true);
+}
+
+void TForm6::FormResize() {
+    // The fitting panel and the request's panel stay in the centre when the screen turns.
+    CentreIn(Panel4, this);
+    CentreIn(Panel7, this);
 }
 
 void TForm6::SetButtonsEnabled(bool enabled) {

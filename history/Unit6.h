@@ -57,6 +57,8 @@ public:
     // A tap on the list opens another order: results of fitting requests sent before it no
     // longer belong to what the form shows.
     void BeginOpening() { ++opening_; }
+    // After a details download: what posts the order's identifiers only when it succeeded.
+    void EnableOrderActions(bool downloaded);
 
     void AddMontaj(const QString& DocId, const QString& SiteId, const QString& FrameId);
     void AddMontajApply(const std::shared_ptr<MontajRequest>& request);
@@ -73,6 +75,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormResize() override;
 
 private:
     void CreatePanel4();

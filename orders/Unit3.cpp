@@ -39,6 +39,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTimer>
@@ -148,8 +149,13 @@ TForm3::TForm3() {
 
     connect(ComboEdit1, &ComboEdit::KeyDown, this, Guarded([this] { ComboEdit1KeyDown(); }));
     connect(ComboEdit1, &ComboEdit::Change, this, Guarded([this] { ComboEdit1Change(); }));
-    // Typing only: a name written by a pick or a reset runs no search.
-    connect(Edit4, &QLineEdit::textEdited, this, Guarded([this] { Edit4Typing(); }));
+    // Every change but the form's own searches: keys, input-method commits, paste, drops and
+    // the accessibility interface, which writes the text as code does. A name written by a pick
+    // or a reset runs no search.
+    connect(Edit4, &QLineEdit::textChanged, this, Guarded([this] {
+                if (!writingSearchText_)
+                    Edit4Typing();
+            }));
     connect(StringGrid2, &StringGrid::CellClick, this,
             Guarded([this](int col, int row) { StringGrid2CellClick(col, row); }));
     connect(Button5, &QPushButton::clicked, this, Guarded([this] { Button5Click(); }));
@@ -234,6 +240,8 @@ void TForm3::CreatePanel3() {
     ProgressBar1->setFixedHeight(10);
     Label10 = Named(new QLabel(Panel3), "Label10");
     Label12 = Named(new QLabel(Panel3), "Label12");
+    // A refusal's reason is the gateway's own text: shown as written, never read as markup.
+    Label12->setTextFormat(Qt::PlainText);
     Button9 = Button(QStringLiteral("OK"), "Button9", Panel3);
     rows->addWidget(Label9);
     rows->addWidget(ProgressBar1);
@@ -281,9 +289,13 @@ void TForm3::ResetForNewOrder() {
     app.ScanToNewOrder = false;
     Button8->hide();
     ComboEdit1->SetText(QString());
-    Edit4->clear();
+    SetSearchText(QString());
     ComboEdit1->SetItems(app.ShopList);
     SetComboItems(ComboBox2, app.ProductList);
+    // No shop is chosen: the switch is off and locked, as when the customer is cleared. Unticked
+    // before the steps below, since the unticked state enables the quantity they lock.
+    CheckBox1->setChecked(false);
+    CheckBox1->setEnabled(false);
     ComboBox1->setEnabled(false);
     Label5->setEnabled(false);
     SetFilterChar(Edit1, Digits);
@@ -390,6 +402,11 @@ void TForm3::Edit4Typing() {
     StringGrid2->setVisible(StringGrid2->RowCount() > 0);
 }
 
+void TForm3::SetSearchText(const QString& text) {
+    const QScopedValueRollback writing(writingSearchText_, true);
+    Edit4->setText(text);
+}
+
 void TForm3::FilterStringGridSingle(const QString& SearchTerm, StringGrid* dest,
                                     const StringTable* Sources) {
     FilterStringGrid(SearchTerm, dest, Sources);
@@ -399,7 +416,7 @@ void TForm3::StringGrid2CellClick(int col, int row) {
     Q_UNUSED(col);
     if (row < 0 || row >= StringGrid2->RowCount() || StringGrid2->Cells(0, row).isEmpty())
         return;
-    Edit4->setText(StringGrid2->Cells(1, row));
+    SetSearchText(StringGrid2->Cells(1, row));
     PickedItemId = StringGrid2->Cells(0, row);
     PickedProductIndex = StringGrid2->Cells(3, row);
     StringGrid2->hide();
@@ -410,7 +427,8 @@ void TForm3::StringGrid1DrawColumnCell(QPainter* painter, const QRect& cellRect,
 }
 
 void TForm3::StringGrid2DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row) {
-    PaintOddRowBand(painter, cellRect, col, row, *StringGrid2);
+    // Its last columns are hidden: the band runs on from "Stoc".
+    PaintOddRowBand(painter, cellRect, col, row, *StringGrid2, StringGrid2->LastVisibleColumn());
 }
 
 void TForm3::StringGrid3DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row) {
@@ -482,7 +500,7 @@ void TForm3::Button6Click() {
         return;
     StringGrid1->SetTable(std::move(order));
     StringGrid1->SetColWidths(OrderGridColumnWidths(StringGrid1->Table()));
-    Edit4->clear();
+    SetSearchText(QString());
     StringGrid2->SetSelected(-1);
     SetChecked(RadioButton1, false);
     SetChecked(RadioButton2, false);
@@ -585,6 +603,9 @@ void TForm3::Button4Click() {
     Panel2->hide();
     Panel1->hide();
     Panel14->setEnabled(false);
+    // The screen must show what the gateway gets: from here on scanned codes are dropped, as
+    // before a shop is chosen, until the next opening's reset.
+    App().ScanToNewOrder = false;
     TrimiteOrder();
 }
 

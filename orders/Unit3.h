@@ -179,8 +179,11 @@ private:
     ScanResult LookUpAndAdd(StringGrid* grid, const QString& code);
     void ApplyEntryControls(const EntryControls& controls);
     void LeaveLineEditPanel();
+    // Writes the product search's text as the form's own: no search runs.
+    void SetSearchText(const QString& text);
 
     TicketQueue* tickets_ = nullptr; // child, made at the first print
+    bool writingSearchText_ = false;
 };
 
 extern TForm3* Form3;

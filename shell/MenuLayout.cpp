@@ -19,8 +19,11 @@ MenuLayout LayOutMenu(int buttonHeight, int clientWidth, int clientHeight) {
             QRect(0, top4, clientWidth, h), QRect(0, top3, clientWidth, h)};
 }
 
+QRect CentredGeometry(const QSize& form, const QSize& panel) {
+    return QRect(HalfRoundedToEven(form.width() - panel.width()),
+                 HalfRoundedToEven(form.height() - panel.height()), panel.width(), panel.height());
+}
+
 QRect WaitingPanelGeometry(int formWidth, int formHeight) {
-    return QRect(HalfRoundedToEven(formWidth - kWaitingPanelWidth),
-                 HalfRoundedToEven(formHeight - kWaitingPanelHeight), kWaitingPanelWidth,
-                 kWaitingPanelHeight);
+    return CentredGeometry({formWidth, formHeight}, {kWaitingPanelWidth, kWaitingPanelHeight});
 }

@@ -18,6 +18,8 @@ inline constexpr int kWaitingPanelHeight = 70;
 // buttonHeight is Button2's height; the other buttons take it over.
 MenuLayout LayOutMenu(int buttonHeight, int clientWidth, int clientHeight);
 
+// A panel of the given size centred on the form; a half pixel rounds to the even neighbour.
+QRect CentredGeometry(const QSize& form, const QSize& panel);
 // The waiting panel, 220 x 70, centred on the form.
 QRect WaitingPanelGeometry(int formWidth, int formHeight);
 

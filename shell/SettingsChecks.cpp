@@ -25,9 +25,9 @@ QString PasswordChangeRefusal(const QString& storedPassword, const QString& curr
     return {};
 }
 
-DeviceSaveChoice DeviceToSave(bool searchDone, const QStringList& listedNames, int selected,
-                              const QString& selectedText) {
-    if (!searchDone || selected < 0 || selectedText.isEmpty())
+DeviceSaveChoice DeviceToSave(bool searchDone, bool picked, const QStringList& listedNames,
+                              int selected, const QString& selectedText) {
+    if (!searchDone || !picked || selected < 0 || selectedText.isEmpty())
         return {};
     const bool listed = selected < listedNames.size() && listedNames[selected] == selectedText;
     return {true, listed ? selected : -1};

@@ -32,8 +32,9 @@ struct DeviceSaveChoice {
     int listedIndex = -1;
 };
 
-// A choice is saved after a search of this visit or an earlier one (searchDone) when an item
-// with a name is selected. The device is the one the search listed at that index, while the
-// choice still shows its name; a choice refilled since (listing dropped) writes nothing.
-DeviceSaveChoice DeviceToSave(bool searchDone, const QStringList& listedNames, int selected,
-                              const QString& selectedText);
+// A choice is saved after a search of this visit or an earlier one (searchDone) when the agent
+// picked an item with a name in this visit; an item the program selected is no choice, and the
+// stored device stays. The device is the one the search listed at that index, while the choice
+// still shows its name; a choice refilled since (listing dropped) writes nothing.
+DeviceSaveChoice DeviceToSave(bool searchDone, bool picked, const QStringList& listedNames,
+                              int selected, const QString& selectedText);

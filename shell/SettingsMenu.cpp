@@ -41,12 +41,14 @@ void TForm1::AdminPasswordCheck(bool ok, const QString& entered, const QString& 
         return;
     }
     TForm2* form = Form2;
-    form->ComboBox2->setCurrentIndex(0);
-    SetComboItems(form->ComboBox1, App().AgentList);
+    form->BeginVisit();
+    form->SelectDeviceByProgram(form->ComboBox2, 0);
+    // A download under way is refilling the agent list: the choice is filled when it applies.
+    if (downloadRunning_)
+        form->AwaitAgentList(agentId);
+    else
+        form->FillAgentChoice(App().AgentList, agentId);
     form->Panel1->hide();
-    const int agent = AgentItemIndex(App().AgentList, agentId);
-    if (agent >= 0)
-        form->ComboBox1->setCurrentIndex(agent); // runs the agent choice
     form->Panel5->show();
     form->Show();
 }

@@ -2,6 +2,9 @@
 
 class QString;
 
+// Shown when PasswordDigest gives nothing.
+inline constexpr char kPasswordNotEncrypted[] = "Parola noua nu a putut fi criptata.....";
+
 // The settings password is kept either as a libsodium Argon2id string ("$argon2id$...", salted,
 // one-way) or as a plain value: one typed into the settings file by hand, or the build's default.
 

@@ -287,6 +287,8 @@ void TForm1::ShowDownloadFailure() {
 void TForm1::EndDownload() {
     downloadRunning_ = false;
     EndWaitingPanel();
+    // The lists are read again now that the task has handed them over.
+    Form2->RefillAgentChoice(App().AgentList);
 }
 
 void TForm1::EndWaitingPanel() {

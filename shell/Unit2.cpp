@@ -122,14 +122,12 @@ void TForm2::FormCreate() {
     const QString printerName = settings.ReadString("numePrint", QString());
     const QString scannerName = settings.ReadString("numeBarCode", QString());
     if (!printerName.isEmpty()) {
-        ComboBox2->clear();
-        ComboBox2->addItem(printerName);
-        ComboBox2->setCurrentIndex(0);
+        SetComboItems(ComboBox2, {printerName});
+        SelectDeviceByProgram(ComboBox2, 0);
     }
     if (!scannerName.isEmpty()) {
-        ComboBox3->clear();
-        ComboBox3->addItem(scannerName);
-        ComboBox3->setCurrentIndex(0);
+        SetComboItems(ComboBox3, {scannerName});
+        SelectDeviceByProgram(ComboBox3, 0);
     }
 }
 
@@ -151,4 +149,6 @@ void TForm2::FillDeviceChoice(QComboBox* combo, const QList<BluetoothLEDevice*>&
     }
     SetComboItems(combo, names);
     (combo == ComboBox2 ? ListedPrinters : ListedScanners) = std::move(listed);
+    // A pick made among the earlier items is no pick of these.
+    Picked(combo) = false;
 }

@@ -78,6 +78,21 @@ public:
     std::vector<ListedDevice> ListedPrinters;
     std::vector<ListedDevice> ListedScanners;
 
+    // A visit begins: no device has been picked in it yet.
+    void BeginVisit();
+    // Selects a device choice's item as the program: no pick of the agent's. A pick is any
+    // other change of the choice since the visit began or the choice was last filled.
+    void SelectDeviceByProgram(QComboBox* combo, int index);
+
+    // The visit's agent choice: the agents' items, and the stored agent's item selected.
+    void FillAgentChoice(const QStringList& agents, const QString& agentId);
+    // A visit while a reference download refills the agent list: the choice keeps its items
+    // until the download applies, and the stored agent is selected among them.
+    void AwaitAgentList(const QString& agentId);
+    // A reference download has applied: the choice takes the new agents and keeps the selected
+    // agent by its code, or, with none selected, selects the agent a visit asked for meanwhile.
+    void RefillAgentChoice(const QStringList& agents);
+
     // The agent choice, the save, the leaving, the password panel and the search animation.
     void ComboBox1Change();
     void Button7Click();
@@ -93,6 +108,14 @@ protected:
 
 private:
     void ConnectSettingsHandlers();
+    void SelectAgent(const QStringList& items, const QString& agentId);
+    bool& Picked(const QComboBox* deviceChoice);
+
+    bool printerPicked_ = false;
+    bool scannerPicked_ = false;
+    bool selectingByProgram_ = false;
+    // The stored agent of a visit made during a download, selected once the list is there.
+    QString awaitedAgent_;
 };
 
 extern TForm2* Form2;

@@ -14,6 +14,14 @@ using Clock = std::chrono::steady_clock;
 std::atomic<long long> stallLimitMs{HttpClient::kDefaultStallLimit.count()};
 std::atomic<size_t> replySizeLimit{HttpClient::kDefaultReplySizeLimit};
 
+std::mutex trustedMutex;
+std::string trustedPem; // guarded by trustedMutex
+
+std::string TrustedCertificates() {
+    const std::lock_guard lock(trustedMutex);
+    return trustedPem;
+}
+
 constexpr char kQuitting[] = "application is quitting";
 constexpr char kTooLarge[] = "reply too large";
 
@@ -129,6 +137,11 @@ size_t HttpClient::ReplySizeLimit() {
     return replySizeLimit.load();
 }
 
+void HttpClient::SetTrustedCertificates(std::string pem) {
+    const std::lock_guard lock(trustedMutex);
+    trustedPem = std::move(pem);
+}
+
 HttpClient::HttpClient() {
     if (GlobalInit()) {
         handle_ = curl_easy_init();
@@ -175,6 +188,14 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* postBo
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         // The address is the whole route: no proxy from the environment.
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        // Over https the server must prove it is the host named in the address.
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        const std::string trusted = TrustedCertificates();
+        if (!trusted.empty()) {
+            curl_blob blob{const_cast<char*>(trusted.data()), trusted.size(), CURL_BLOB_COPY};
+            curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+        }
         // Worker threads: no SIGALRM for name look-up limits.
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);

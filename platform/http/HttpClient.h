@@ -14,8 +14,8 @@ struct HttpResult {
     std::string error;
 };
 
-// A plain HTTP client on one libcurl easy handle, kept for every request made through it so the
-// connection can be reused. Not for use from two threads at once. Never throws.
+// An HTTP and HTTPS client on one libcurl easy handle, kept for every request made through it so
+// the connection can be reused. Not for use from two threads at once. Never throws.
 //
 // Every request fails as a transport failure when nothing has been sent or received for the
 // stall limit (counted from its start; a slow but living reply goes on for as long as it takes),
@@ -33,6 +33,9 @@ public:
     static std::chrono::milliseconds StallLimit();
     static void SetReplySizeLimit(size_t bytes);
     static size_t ReplySizeLimit();
+    // Certificates (PEM) an https server's chain may end in, in place of the system's; empty, the
+    // default, means the system's. Process-wide; a test trusts a certificate it made itself.
+    static void SetTrustedCertificates(std::string pem);
 
     HttpClient();
     ~HttpClient();

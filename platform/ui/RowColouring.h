@@ -11,7 +11,8 @@ class QRect;
 inline const QColor OddRowColour = QColor::fromRgba(0xFFF2F2F2);
 
 // Fills a cell at opacity 0.5 with square corners; in column widenCol (the grid's last column
-// when -1) the fill reaches on to the right edge of the form, so the band runs past that column.
+// when -1, shown or not) the fill reaches on to the right edge of the form, so the band runs past
+// that column. The grid paints its text over the fill.
 void FillRowOverlay(QPainter* painter, const QRect& cellRect, int col, const StringGrid& grid,
                     const QColor& colour, int widenCol = -1);
 

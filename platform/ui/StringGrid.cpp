@@ -10,6 +10,8 @@
 #include <QScroller>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace {
 constexpr int DefaultColWidth = 64;
 constexpr int DefaultRowHeight = 22;
@@ -17,20 +19,20 @@ constexpr int DefaultRowHeight = 22;
 // elide it: a value of a megabyte from a reply held the user-interface thread a second a paint.
 constexpr qsizetype kShownCellChars = 4096;
 
-// Paints the cell as usual, then hands it to the grid's hook for its overlay.
+// Hands the cell to the grid's hook for its fills, then paints it as usual over them: a fill
+// laid over the text would grey it.
 class CellPainterDelegate : public QStyledItemDelegate {
 public:
     explicit CellPainterDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        if (const StringGrid::CellPainter& hook = grid_->CellPainterHook()) {
+            painter->save();
+            RunHandler([&] { hook(painter, option.rect, index.column(), index.row()); });
+            painter->restore();
+        }
         QStyledItemDelegate::paint(painter, option, index);
-        const StringGrid::CellPainter& hook = grid_->CellPainterHook();
-        if (!hook)
-            return;
-        painter->save();
-        RunHandler([&] { hook(painter, option.rect, index.column(), index.row()); });
-        painter->restore();
     }
 
 protected:
@@ -71,9 +73,35 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), model_(new StringG
     QScroller::grabGesture(viewport(), QScroller::TouchGesture);
     scroller_ = QScroller::scroller(viewport());
     connect(scroller_, &QScroller::stateChanged, this, [this](QScroller::State state) {
-        if (state == QScroller::Dragging || state == QScroller::Scrolling)
+        switch (state) {
+        case QScroller::Pressed:
+            // Rows share their cells between copies: this costs no copy of a cell.
+            rowsAtFingerDown_ = model_->Table();
+            break;
+        case QScroller::Dragging:
+        case QScroller::Scrolling:
             tapPending_ = false;
+            rowsAtFingerDown_.reset();
+            break;
+        case QScroller::Inactive:
+            // The scroller goes inactive at the finger's release just before it hands over a
+            // press it still holds.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (scroller_->state() == QScroller::Inactive)
+                        rowsAtFingerDown_.reset();
+                },
+                Qt::QueuedConnection);
+            break;
+        }
     });
+    // Every change the model makes to its rows.
+    connect(model_, &QAbstractItemModel::modelReset, this, &StringGrid::EndTapIfRowChanged);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &StringGrid::EndTapIfRowChanged);
+    for (auto resized : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                         &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model_, resized, this, &StringGrid::EndTapIfRowChanged);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int col, int, int newSize) {
                 // A hidden column reports 0; its width is the one it had.
@@ -141,6 +169,13 @@ void StringGrid::SetColumnVisible(int col, bool visible) {
     setColumnHidden(col, !visible);
 }
 
+int StringGrid::LastVisibleColumn() const {
+    for (int col = ColCount() - 1; col >= 0; --col)
+        if (!colHidden_[col])
+            return col;
+    return -1;
+}
+
 int StringGrid::ColWidth(int col) const {
     return col >= 0 && col < static_cast<int>(colWidths_.size()) ? colWidths_[col] : 0;
 }
@@ -192,6 +227,15 @@ void StringGrid::SetSelected(int row) {
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void StringGrid::Reselect(int row) {
+    // Qt scrolls to a new current cell: a list refilled every two seconds would pull the agent
+    // back to the chosen row while scrolling away from it.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    SetSelected(row);
+    setAutoScroll(scrolls);
+}
+
 const StringTable& StringGrid::Table() const {
     return model_->Table();
 }
@@ -207,7 +251,7 @@ void StringGrid::RefillTable(const std::function<void(StringTable&)>& fill) {
         int selected;
         ~LayoutScope() {
             grid->ApplyColumnLayout();
-            grid->SetSelected(selected < grid->RowCount() ? selected : -1);
+            grid->Reselect(selected < grid->RowCount() ? selected : -1);
         }
     };
     const LayoutScope scope{this, selected};
@@ -235,13 +279,32 @@ void StringGrid::ApplyColumnLayout() {
     }
 }
 
+bool StringGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ScrollPrepare) {
+        // Qt's views select on the press and, when the finger goes on to drag, put back the
+        // selection of before the press. This grid selects only on a tap, and the selection Qt
+        // would put back is gone once a refill during the press has reset the rows.
+        executeDelayedItemsLayout();
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    return QTableView::viewportEvent(event);
+}
+
 void StringGrid::mousePressEvent(QMouseEvent* event) {
     // No selecting yet: the finger may go on to drag. The scroller ends the tap if it scrolls.
     event->accept();
-    pressedCell_ = event->button() == Qt::LeftButton
-                       ? QPersistentModelIndex(indexAt(event->position().toPoint()))
-                       : QPersistentModelIndex();
-    tapPending_ = pressedCell_.isValid();
+    const QModelIndex cell =
+        event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+    const std::optional<StringTable> rowsAtFingerDown = std::exchange(rowsAtFingerDown_, {});
+    pressed_ = {};
+    tapPending_ = cell.isValid();
+    if (!tapPending_)
+        return;
+    pressed_ = {cell.row(), cell.column(), model_->Table().Row(cell.row())};
+    // The scroller may hand a press over after a delay; the finger touched the rows of then.
+    if (rowsAtFingerDown)
+        tapPending_ = cell.row() < rowsAtFingerDown->RowCount() &&
+                      rowsAtFingerDown->Row(cell.row()) == pressed_.cells;
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -258,8 +321,8 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     const QModelIndex released = indexAt(event->position().toPoint());
     const bool tap = tapPending_ && event->button() == Qt::LeftButton && released.isValid() &&
-                     released == pressedCell_;
-    pressedCell_ = QPersistentModelIndex();
+                     released.row() == pressed_.row && released.column() == pressed_.col;
+    pressed_ = {};
     tapPending_ = false;
     if (!tap)
         return;
@@ -270,6 +333,13 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
 void StringGrid::keyPressEvent(QKeyEvent* event) {
     // Keys would move the selected row without a tap.
     event->ignore();
+}
+
+void StringGrid::EndTapIfRowChanged() {
+    const StringTable& rows = model_->Table();
+    if (tapPending_ &&
+        !(pressed_.row < rows.RowCount() && rows.Row(pressed_.row) == pressed_.cells))
+        tapPending_ = false;
 }
 
 int StringGrid::FirstVisibleColumn() const {

@@ -93,3 +93,31 @@ TEST(GatewayAddress, IsServerAsEnteredThenEndpointThenParameters) {
     EXPECT_EQ(PostAddress("127.0.0.1:8080/"),
               "http://127.0.0.1:8080//test_json/test_post_procMSSQL.php");
 }
+
+// An address typed with its scheme is used as written; anything else gets "http://" in front.
+TEST(GatewayAddress, KeepsTheSchemeTheAddressNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://erp.example:8443", "https://erp.example:8443"},
+        {"https://erp.example/gw/", "https://erp.example/gw/"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"HTTPS://erp.example", "HTTPS://erp.example"},
+        {"Http://erp.example", "Http://erp.example"},
+        {"https://", "https://"},
+        {"https:/erp.example", "http://https:/erp.example"},
+        {"https:erp.example", "http://https:erp.example"},
+        {" https://erp.example", "http:// https://erp.example"},
+        {"ftp://erp.example", "http://ftp://erp.example"},
+        {"httpsx://erp.example", "http://httpsx://erp.example"},
+        {"erp.example/https://", "http://erp.example/https://"},
+    };
+    for (const auto& [server, start] : cases) {
+        const std::string base = start;
+        EXPECT_EQ(QueryAddress(server, "agenti", {{"UserId", "7"}}),
+                  base + "/test_json/test_exec_procMSSQL.php?id=agenti&UserId=7")
+            << server;
+        EXPECT_EQ(PostAddress(server), base + "/test_json/test_post_procMSSQL.php") << server;
+        EXPECT_EQ(ServerAddress(server, "/test_json/json_tst.php?idprod="),
+                  base + "/test_json/json_tst.php?idprod=")
+            << server;
+    }
+}

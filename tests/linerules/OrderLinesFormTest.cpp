@@ -222,6 +222,36 @@ TEST_F(OrderLinesFormTest, FittingModeTakesTwoLinesEachWithASide) {
     EXPECT_TRUE(Form3->RadioButton1->isChecked());
 }
 
+// The next order starts as a normal one, not ticked with its sides and frame types locked away.
+TEST_F(OrderLinesFormTest, ReopeningAfterAFittingOrderUnticksTheSwitch) {
+    Form3->CheckBox1->click();
+    Form3->ComboBox1->setCurrentIndex(2);
+    ASSERT_NO_FATAL_FAILURE(Add("20011", "", Form3->RadioButton1));
+    ASSERT_EQ(Form3->StringGrid1->RowCount(), 1);
+    ASSERT_TRUE(OpenMessages().isEmpty());
+    Form3->Button5->click();
+    Form1->Button1->click();
+    ASSERT_TRUE(WaitForDownload());
+    ASSERT_TRUE(Form3->IsShown());
+
+    // No shop is chosen yet: the switch is off and cannot be ticked.
+    EXPECT_FALSE(Form3->CheckBox1->isChecked());
+    EXPECT_FALSE(Form3->CheckBox1->isEnabled());
+    EXPECT_EQ(Form3->ComboBox1->currentIndex(), -1);
+    EXPECT_TRUE(Form3->Edit1->text().isEmpty());
+    for (QWidget* w : std::initializer_list<QWidget*>{Form3->ComboBox1, Form3->Label5, Form3->Edit1,
+                                                      Form3->RadioButton1, Form3->RadioButton2})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+
+    Form3->ComboEdit1->SetItemIndex(0);
+    EXPECT_TRUE(Form3->CheckBox1->isEnabled());
+    EXPECT_FALSE(Form3->CheckBox1->isChecked());
+    EXPECT_TRUE(Form3->Edit1->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(Add("20013", "4"));
+    EXPECT_TRUE(OpenMessages().isEmpty());
+    EXPECT_EQ(Lines(Form3->StringGrid1), std::vector<Line>{kNoSideLine});
+}
+
 TEST_F(OrderLinesFormTest, NormalModeMergesByItemIdAndWidensTheColumns) {
     ASSERT_NO_FATAL_FAILURE(Add("20011", "3"));
     EXPECT_TRUE(Form3->Edit1->text().isEmpty());

@@ -107,6 +107,49 @@ std::vector<int> ColumnWidths(const StringGrid* grid) {
         widths.push_back(grid->ColWidth(col));
     return widths;
 }
+// The ways a text reaches a field other than by keys, each replacing the field's whole text.
+struct TextPath {
+    const char* what;
+    std::function<void(QLineEdit*, const QString&)> replaceText;
+};
+
+QAccessibleEditableTextInterface* EditableText(QLineEdit* edit) {
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
+    return field ? field->editableTextInterface() : nullptr;
+}
+
+const std::vector<TextPath> TextWithoutKeys{
+    {"input-method commit",
+     [](QLineEdit* edit, const QString& text) {
+         edit->selectAll();
+         QInputMethodEvent commit;
+         commit.setCommitString(text);
+         QApplication::sendEvent(edit, &commit);
+     }},
+    {"paste",
+     [](QLineEdit* edit, const QString& text) {
+         QGuiApplication::clipboard()->setText(text);
+         edit->selectAll();
+         edit->paste();
+     }},
+    {"accessible setText",
+     [](QLineEdit* edit, const QString& text) {
+         QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
+         ASSERT_TRUE(field);
+         field->setText(QAccessible::Value, text);
+     }},
+    {"accessible replaceText",
+     [](QLineEdit* edit, const QString& text) {
+         ASSERT_TRUE(EditableText(edit));
+         EditableText(edit)->replaceText(0, int(edit->text().size()), text);
+     }},
+    {"accessible deleteText and insertText",
+     [](QLineEdit* edit, const QString& text) {
+         ASSERT_TRUE(EditableText(edit));
+         EditableText(edit)->deleteText(0, int(edit->text().size()));
+         EditableText(edit)->insertText(0, text);
+     }},
+};
 } // namespace
 
 class NewOrderFormTest : public AppFixture {
@@ -323,31 +366,7 @@ TEST_F(NewOrderFormTest, ChoosingAShopEnablesTheOrderAndClearingItDisablesTheSea
 TEST_F(NewOrderFormTest, CustomerTextWithoutKeysFiltersAndUnchoosesTheShop) {
     ASSERT_NO_FATAL_FAILURE(OpenNewOrderForm());
     const QStringList shops = App().ShopList;
-    const struct {
-        const char* what;
-        std::function<void(QLineEdit*, const QString&)> replaceText;
-    } paths[] = {
-        {"input-method commit",
-         [](QLineEdit* edit, const QString& text) {
-             edit->selectAll();
-             QInputMethodEvent commit;
-             commit.setCommitString(text);
-             QApplication::sendEvent(edit, &commit);
-         }},
-        {"paste",
-         [](QLineEdit* edit, const QString& text) {
-             QGuiApplication::clipboard()->setText(text);
-             edit->selectAll();
-             edit->paste();
-         }},
-        {"accessible setText",
-         [](QLineEdit* edit, const QString& text) {
-             QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
-             ASSERT_TRUE(field);
-             field->setText(QAccessible::Value, text);
-         }},
-    };
-    for (const auto& path : paths) {
+    for (const TextPath& path : TextWithoutKeys) {
         SCOPED_TRACE(path.what);
         CustomerEdit()->setFocus();
         ASSERT_TRUE(PickFromList(ComboEdit1(), 2));
@@ -401,6 +420,36 @@ TEST_F(NewOrderFormTest, ProductSearchFromTheThirdCharacterMatchesAnyColumnWithA
     EXPECT_FALSE(Form3->StringGrid2->isVisible());
     EXPECT_EQ(Column(Form3->StringGrid2, 0), (QStringList{"20011", "20012"}));
     EXPECT_EQ(Form3->StringGrid2->Selected(), 1);
+}
+
+// Screen readers and voice control write the field through the accessibility interface, phones
+// through input-method commits: every text the form did not write itself searches.
+TEST_F(NewOrderFormTest, ProductSearchTextWithoutKeysSearchesToo) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithLenses());
+    for (const TextPath& path : TextWithoutKeys) {
+        SCOPED_TRACE(path.what);
+        path.replaceText(Form3->Edit4, "hmc");
+        ASSERT_EQ(Form3->Edit4->text(), "hmc");
+        EXPECT_EQ(Column(Form3->StringGrid2, 0), (QStringList{"20011", "20013"}));
+        EXPECT_TRUE(Form3->StringGrid2->isVisible());
+        path.replaceText(Form3->Edit4, "hm");
+        EXPECT_FALSE(Form3->StringGrid2->isVisible());
+        path.replaceText(Form3->Edit4, "șablon");
+        EXPECT_FALSE(Form3->StringGrid2->isVisible());
+        EXPECT_EQ(Form3->StringGrid2->RowCount(), 0);
+    }
+
+    // The form's own writes are no search: the pick's name, and the emptying after "Add".
+    Search("lentila");
+    ASSERT_NO_FATAL_FAILURE(ClickPickRow(1));
+    EXPECT_EQ(Form3->StringGrid2->RowCount(), 2);
+    Search("lentila");
+    Form3->StringGrid2->SetSelected(0);
+    Form3->Edit1->setText("1");
+    Form3->Button6->click();
+    ASSERT_EQ(Form3->StringGrid1->RowCount(), 1);
+    EXPECT_TRUE(Form3->Edit4->text().isEmpty());
+    EXPECT_TRUE(Form3->StringGrid2->isVisible());
 }
 
 TEST_F(NewOrderFormTest, APickFillsTheSearchAndAFurtherKeyFiltersAgainKeepingThePick) {
@@ -459,8 +508,10 @@ TEST_F(NewOrderFormTest, ReopeningAfterAnOrderResetsItAndTheSameShopCanBeChosenA
     EXPECT_EQ(Form3->ComboBox2->count(), 0);
     // An empty catalogue leaves the header widths.
     EXPECT_EQ(ColumnWidths(Form3->StringGrid2), (std::vector<int>{120, 96, 48, 108, 48}));
-    // Left as they were: the fitting switch, the pick list's rows and the picked product.
-    EXPECT_TRUE(Form3->CheckBox1->isChecked());
+    // The fitting switch is off until a shop is chosen; left as they were: the pick list's rows
+    // and the picked product.
+    EXPECT_FALSE(Form3->CheckBox1->isChecked());
+    EXPECT_FALSE(Form3->CheckBox1->isEnabled());
     EXPECT_EQ(Column(Form3->StringGrid2, 0), (QStringList{"20011", "20012"}));
     EXPECT_EQ(PickedItemId, "30077");
     EXPECT_EQ(PickedProductIndex, "4");
@@ -523,8 +574,8 @@ TEST_F(NewOrderFormTest, EveryGridShadesItsOddRowsOnToTheFormsEdge) {
         EXPECT_EQ(shade(1, 3, 50), band);
         EXPECT_EQ(shade(1, 0, 50), white);
         EXPECT_EQ(shade(1, 2, 50), white);
-        // Only the last column's band runs on, up to the form's width.
-        const int last = grid->ColCount() - 1;
+        // Only the last shown column's band runs on, up to the form's width.
+        const int last = grid->LastVisibleColumn();
         EXPECT_EQ(shade(1, 1, 200), white);
         EXPECT_EQ(shade(last, 1, Form3->width() - 1), band);
         EXPECT_EQ(shade(last, 1, Form3->width() + 5), white);

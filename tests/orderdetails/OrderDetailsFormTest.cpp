@@ -31,7 +31,9 @@
 #include <functional>
 #include <iostream>
 
+#include "support/GatewayProcess.h"
 #include "support/QStringPrint.h"
+#include "support/ShownAsWritten.h"
 
 namespace {
 
@@ -138,6 +140,10 @@ protected:
     static bool ButtonsEnabled() {
         return Form6->Button1->isEnabled() && Form6->Button2->isEnabled() &&
                Form6->Button5->isEnabled();
+    }
+    static bool HeaderDisabled() {
+        return !Form6->ComboBox1->isEnabled() && !Form6->ComboBox2->isEnabled() &&
+               !Form6->CheckBox1->isEnabled();
     }
     static QString ShopItem(const SampleData& data, const SampleOrder& order) {
         const SampleShop* shop = data.FindShop(order.partnerAddressId);
@@ -278,6 +284,9 @@ TEST_F(OrderDetailsFormTest, AFailedDownloadShowsTheFormWithNoLinesUnderTheNewHe
         SCOPED_TRACE(c.what);
         const SampleOrder first = OpenQualifying();
         ASSERT_TRUE(Form6->Button2->isVisible());
+        // After a failed opening the next one acts on its order again.
+        EXPECT_TRUE(ButtonsEnabled());
+        EXPECT_TRUE(Form6->Button3->isEnabled());
         ASSERT_NO_FATAL_FAILURE(Leave());
         const int row = RowOf(HasFitting);
         ASSERT_GE(row, 0);
@@ -297,8 +306,18 @@ TEST_F(OrderDetailsFormTest, AFailedDownloadShowsTheFormWithNoLinesUnderTheNewHe
         EXPECT_TRUE(DetailsDocId.isEmpty());
         EXPECT_TRUE(DetailsSiteId.isEmpty());
         EXPECT_FALSE(Form6->Button2->isVisible());
-        EXPECT_TRUE(Form6->Button1->isEnabled());
+        // Nothing that posts the order's identifiers can be used: there are none.
+        EXPECT_FALSE(Form6->Button1->isEnabled());
+        EXPECT_FALSE(Form6->Button2->isEnabled());
+        EXPECT_FALSE(Form6->Button3->isEnabled());
         EXPECT_TRUE(Form6->Button5->isEnabled());
+        QTest::mouseClick(Form6->Button1, Qt::LeftButton);
+        for (QPushButton* button : {Form6->Button1, Form6->Button2, Form6->Button3})
+            button->click(); // as the accessibility bus presses it
+        WaitForTasks();
+        EXPECT_TRUE(Prints().empty());
+        EXPECT_TRUE(Additions().empty());
+        EXPECT_FALSE(Form6->Panel4->isVisible());
         EXPECT_EQ(Form4->Edit3->text(), "ZU");
         EXPECT_EQ(Form4->StringGrid1->Table(), shown);
         EXPECT_FALSE(Form4->Panel6->isVisible());
@@ -308,6 +327,36 @@ TEST_F(OrderDetailsFormTest, AFailedDownloadShowsTheFormWithNoLinesUnderTheNewHe
         ASSERT_NO_FATAL_FAILURE(Leave());
         EXPECT_NE(first.docId, other.docId);
     }
+}
+
+TEST_F(OrderDetailsFormTest, TheHeaderOnlyShowsFromTheFirstOpeningOn) {
+    ASSERT_NO_FATAL_FAILURE(Begin());
+    EXPECT_TRUE(HeaderDisabled());
+    // The run's first opening, and its row has no order number to prepare the header from.
+    const int row = RowOf(Qualifies);
+    ASSERT_GE(row, 0);
+    Form4->StringGrid1->SetCells(kColOrderNo, row, QString());
+    ASSERT_NO_FATAL_FAILURE(Open(row));
+    EXPECT_EQ(Form6->Label4->text(), "Detalii comanda nr: ");
+    EXPECT_TRUE(HeaderDisabled());
+    EXPECT_TRUE(Form6->StringGrid1->ReadOnly());
+    // The fitting flag cannot be ticked for a reprint of an order without fitting.
+    QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
+    EXPECT_FALSE(Form6->CheckBox1->isChecked());
+    ASSERT_NO_FATAL_FAILURE(Leave());
+    OpenQualifying();
+    EXPECT_TRUE(HeaderDisabled());
+}
+
+TEST_F(OrderDetailsFormTest, AnOrderNumberWithTagsShowsAsWritten) {
+    ASSERT_NO_FATAL_FAILURE(Begin());
+    const int row = RowOf(Qualifies);
+    ASSERT_GE(row, 0);
+    const QString tagged = QStringLiteral("<h1 style='color:red'>X</h1>");
+    Form4->StringGrid1->SetCells(kColOrderNo, row, tagged);
+    ASSERT_NO_FATAL_FAILURE(Open(row));
+    EXPECT_EQ(Form6->Label4->text(), "Detalii comanda nr: " + tagged);
+    EXPECT_TRUE(ShownAsWritten(Form6->Label4));
 }
 
 TEST_F(OrderDetailsFormTest, ARowWithoutOrderNumberShowsItsLinesUnderThePreviousHeader) {
@@ -629,17 +678,18 @@ TEST_F(OrderDetailsFormTest, DuringADownloadTheShopChoiceKeepsItsItems) {
     const QStringList shops = ComboItems(Form6->ComboBox2);
     ASSERT_FALSE(shops.isEmpty());
     ASSERT_NO_FATAL_FAILURE(Leave());
-    gateway.SetReply("id=client", {.hold = true, .useOwnReply = true});
+    // The download from a gateway of its own: ThreadSanitizer then sees a read of the list.
+    ASSERT_TRUE(UseGatewayProcess());
+    ASSERT_TRUE(process->Hold("id=client"));
     Form1->Button1Click();
-    ASSERT_TRUE(WaitHeld(1));
-    ASSERT_TRUE(App().ShopList.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process->HeldCount() == 1; }, 10000));
     const int row = RowOf(HasFitting);
     ASSERT_GE(row, 0);
     const SampleOrder other = *OrderAt(row);
     ASSERT_NO_FATAL_FAILURE(Open(row));
     EXPECT_EQ(ComboItems(Form6->ComboBox2), shops);
     EXPECT_EQ(Form6->ComboBox2->currentText(), ShopItem(gateway.Data(), other));
-    gateway.ReleaseHeld();
+    ASSERT_TRUE(process->ReleaseHeld());
     ASSERT_TRUE(WaitForDownload());
 }
 

@@ -1,15 +1,18 @@
 #include "OrderReplies.h"
 #include "support/AppFixture.h"
+#include "support/GatewayProcess.h"
 
 #include "common/Assertion.h"
 #include "common/GatewayExchange.h"
 #include "common/LocalClock.h"
 #include "history/OrderList.h"
 #include "history/Unit4.h"
+#include "history/Unit6.h"
 #include "orders/Unit3.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormHost.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/AppState.h"
 #include "shell/Unit1.h"
@@ -37,6 +40,8 @@ namespace {
 using Params = std::vector<std::pair<std::string, std::string>>;
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 22, 13));
+// A details reply of two lines.
+const std::string kTwoLines = R"([["1","Lentila A","1.000","D"],["2","Lentila B","1.000","S"]])";
 
 // The order list of a started application, with the clock fixed at kNow.
 class OrderListFormTest : public AppFixture {
@@ -71,6 +76,20 @@ protected:
     }
     bool WaitHeld(int count) {
         return QTest::qWaitFor([&] { return gateway.HeldCount() == count; }, 10000);
+    }
+    static void Tap(int row) {
+        StringGrid* grid = Form4->StringGrid1;
+        const QRect cell = grid->visualRect(grid->model()->index(row, kColOrderNo));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    static bool DetailsShown() {
+        return QTest::qWaitFor([] { return Form6->IsShown(); }, ScaledMs(10000));
+    }
+    // Resizes the screen, as turning the device does, and waits until the list follows.
+    void Turn(int width, int height) {
+        host->resize(width, height);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Form4->size() == QSize(width, height); }, ScaledMs(5000)));
     }
 
     std::vector<GatewayRequest> Views() const { return gateway.RequestsFor("id=view"); }
@@ -450,15 +469,16 @@ TEST_F(OrderListFormTest, AViewResultDuringADownloadLeavesTheClientChoiceAsItIs)
     ASSERT_NO_FATAL_FAILURE(OpenList());
     Form4->ComboBox1->setCurrentIndex(1);
     const QStringList items = Items(Form4->ComboBox1);
-    gateway.SetReply("id=client", {.hold = true, .useOwnReply = true});
+    // The download from a gateway of its own: ThreadSanitizer then sees a read of the list.
+    ASSERT_TRUE(UseGatewayProcess());
+    ASSERT_TRUE(process->Hold("id=client"));
     Form1->Button1Click();
-    ASSERT_TRUE(WaitHeld(1));
-    ASSERT_TRUE(App().ShopClientList.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process->HeldCount() == 1; }, 10000));
     Form4->Timer2Timer();
     ASSERT_TRUE(Applied(ViewTask));
     EXPECT_EQ(Items(Form4->ComboBox1), items);
     EXPECT_EQ(Form4->ComboBox1->currentIndex(), 1);
-    gateway.ReleaseHeld();
+    ASSERT_TRUE(process->ReleaseHeld());
     ASSERT_TRUE(WaitForDownload());
 }
 
@@ -616,4 +636,152 @@ TEST_F(OrderListFormTest, TheListsFilterNeedsBothGridsAndSizesItsFirstGridOnAnEm
     Form4->FilterStringGrid("", &other, list, &mirror);
     EXPECT_EQ(other.RowCount(), 3);
     EXPECT_EQ(list->Table(), mirror);
+}
+
+// A "Cauta" that waits for a view belongs to that visit of the list: after "Iesire" or a new
+// opening from the menu the list shows today's orders and refreshes them, and the old search
+// is never sent.
+TEST_F(OrderListFormTest, ACautaWaitingForAViewEndsWithIesireOrANewOpening) {
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "Iesire" : "new opening");
+        gateway.ClearRequests();
+        Reply("id=view", ManyOrders(2), 200, true);
+        QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        ASSERT_TRUE(WaitHeld(1));
+        const auto held = ViewTask;
+        Reply("id=search", ManyOrders(5, "ZD7-"));
+        QTest::mouseClick(Form4->Button1, Qt::LeftButton);
+        Reply("id=view", ManyOrders(3));
+        if (leave) {
+            QTest::mouseClick(Form4->Button10, Qt::LeftButton);
+            ASSERT_FALSE(Form4->IsShown());
+            QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        } else {
+            Form1->Button2Click();
+        }
+        ASSERT_TRUE(Applied(ViewTask));
+        gateway.ReleaseHeld();
+        ASSERT_TRUE(Applied(held));
+        // The refresh goes on in view mode: its next view shows today's orders again.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Views().size() >= 3 && ViewTask->applied; },
+                                    ScaledMs(10000)));
+        EXPECT_TRUE(Searches().empty());
+        EXPECT_EQ(Column(kColOrderNo), Numbered(3));
+        EXPECT_TRUE(App().OrdersViewMode);
+        EXPECT_FALSE(App().OrdersSearchMode);
+        EXPECT_TRUE(Form4->Timer2->isActive());
+        QTest::mouseClick(Form4->Button10, Qt::LeftButton);
+    }
+}
+
+// A view in flight when a row is tapped still fills the list, but leaves the refresh off behind
+// the details, while they download and once they are shown.
+TEST_F(OrderListFormTest, AViewInFlightAtATapLeavesTheRefreshOffBehindTheDetails) {
+    const QString server = Form2->Edit5->text();
+    for (const bool downloading : {true, false}) {
+        SCOPED_TRACE(downloading ? "opening" : "shown");
+        Reply("id=view", ManyOrders(2));
+        ASSERT_NO_FATAL_FAILURE(OpenList());
+        // The running refresh sends the next view; the gateway holds it.
+        Reply("id=view", ManyOrders(3), 200, true);
+        ASSERT_TRUE(WaitHeld(1));
+        const auto view = ViewTask;
+        // The details come from a second gateway, so that they can be held on their own.
+        DevGateway details;
+        ASSERT_TRUE(details.Start());
+        details.SetReply("id=detalii", {.body = kTwoLines, .hold = downloading});
+        Form2->Edit5->setText(QString::fromStdString(details.Address()));
+        Tap(0);
+        if (downloading)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return details.HeldCount() == 1; }, 10000));
+        else
+            ASSERT_TRUE(DetailsShown());
+        gateway.ReleaseHeld();
+        ASSERT_TRUE(Applied(view));
+        EXPECT_EQ(Column(kColOrderNo), Numbered(3));
+        EXPECT_FALSE(Form4->Timer2->isActive());
+        details.ReleaseHeld();
+        ASSERT_TRUE(DetailsShown());
+        EXPECT_FALSE(Form4->Timer2->isActive());
+        EXPECT_TRUE(OpenMessages().isEmpty());
+
+        // "Iesire" of the details searches with the list's criteria, as before.
+        Form2->Edit5->setText(server);
+        gateway.ClearReplies();
+        QTest::mouseClick(Form6->Button5, Qt::LeftButton);
+        ASSERT_TRUE(Applied(SearchTask));
+        EXPECT_TRUE(App().OrdersSearchMode);
+        QTest::mouseClick(Form4->Button10, Qt::LeftButton);
+    }
+}
+
+// The waiting panel keeps to the centre when the screen is resized or turned: during a search,
+// while hidden, and while a tapped row's details download.
+TEST_F(OrderListFormTest, TheWaitingPanelStaysCentredOnResize) {
+    Reply("id=view", ManyOrders(2));
+    ASSERT_NO_FATAL_FAILURE(OpenList());
+    QFrame* panel = Form4->Panel6;
+    const struct {
+        int width, height;
+        QRect search; // the panel as "Cauta" shows it, 273 x 82
+        QRect tap;    // the panel as a tap shows it, 220 x 70
+    } turns[] = {{768, 1024, {248, 471, 273, 82}, {274, 477, 220, 70}},
+                 {1024, 768, {376, 343, 273, 82}, {402, 349, 220, 70}},
+                 {1280, 800, {504, 359, 273, 82}, {530, 365, 220, 70}}};
+
+    Reply("id=search", ManyOrders(2), 200, true);
+    QTest::mouseClick(Form4->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitHeld(1));
+    for (const auto& t : turns) {
+        ASSERT_NO_FATAL_FAILURE(Turn(t.width, t.height));
+        EXPECT_EQ(panel->geometry(), t.search) << t.width << "x" << t.height;
+    }
+    gateway.ReleaseHeld();
+    ASSERT_TRUE(Applied(SearchTask));
+    ASSERT_TRUE(panel->isHidden());
+    // Turned while hidden, it shows in the centre.
+    ASSERT_NO_FATAL_FAILURE(Turn(768, 1024));
+    QTest::mouseClick(Form4->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitHeld(1));
+    EXPECT_EQ(panel->geometry(), turns[0].search);
+    gateway.ReleaseHeld();
+    ASSERT_TRUE(Applied(SearchTask));
+
+    Reply("id=detalii", kTwoLines, 200, true);
+    Tap(0);
+    ASSERT_TRUE(WaitHeld(1));
+    ASSERT_TRUE(panel->isVisible());
+    for (const auto& t : turns) {
+        ASSERT_NO_FATAL_FAILURE(Turn(t.width, t.height));
+        EXPECT_EQ(panel->geometry(), t.tap) << t.width << "x" << t.height;
+    }
+    gateway.ReleaseHeld();
+    ASSERT_TRUE(DetailsShown());
+}
+
+// The last view and search give up their reply once their rows are shown, and a request holds
+// the received text once: the reply is read in it.
+TEST_F(OrderListFormTest, TheLastViewAndSearchKeepNoReplyOnceTheirRowsAreShown) {
+    Reply("id=view", ManyOrders(30));
+    Reply("id=search", ManyOrders(20, "ZD7-"));
+    OrderListRequest direct;
+    direct.server = Form2->Edit5->text();
+    RunOrderListRequest(direct);
+    ASSERT_TRUE(direct.rulat);
+    EXPECT_EQ(direct.vJSONArray.RowCount(), 30);
+    EXPECT_TRUE(direct.sJSON.empty());
+
+    ASSERT_NO_FATAL_FAILURE(OpenList());
+    const auto view = ViewTask;
+    ASSERT_NO_FATAL_FAILURE(Search());
+    EXPECT_EQ(Column(kColOrderNo), Numbered(20, 0, "ZD7-"));
+    // A failed reply goes as well, with the rows read before its bad one.
+    Reply("id=search", "[" + ReplyRow({.orderNo = "ZD7-9"}, 0) + R"(,["too short"]])");
+    ASSERT_NO_FATAL_FAILURE(Search());
+    ASSERT_EQ(OpenMessages(), QStringList{kGatewayFailure});
+    for (const auto& request : {view, SearchTask}) {
+        EXPECT_EQ(request->vJSONArray.RowCount(), 0);
+        EXPECT_TRUE(request->sJSON.empty());
+    }
+    EXPECT_EQ(view->dim_json, 30);
 }

@@ -2,6 +2,7 @@
 
 #include "common/GatewayReply.h"
 #include "history/OrderList.h"
+#include "platform/http/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,24 @@ TEST(OrderListReply, RowsOfFewerThan17ValuesFailTheReply) {
     const std::string text =
         "[" + ReplyRow({.orderNo = "ZU7-1"}, 0) + "," + ReplyRow(shortOrder, 1) + "]";
     GatewayExchange exchange("127.0.0.1:1");
-    EXPECT_FALSE(ReadOrderListReply(exchange, text).Ok());
+    EXPECT_FALSE(ReadOrderListReply(exchange, std::string(text)).Ok());
     EXPECT_FALSE(exchange.Success());
+}
+
+TEST(OrderListReply, IsReadInTheReceivedTextWithoutACopy) {
+    std::string text = ManyOrders(3);
+    // As the HTTP client leaves a body: room for the parser's padding after it.
+    text.reserve(text.size() + HttpClient::kBodySlack);
+    const char* const received = text.data();
+    const size_t size = text.size();
+    GatewayExchange exchange("127.0.0.1:1");
+    const GatewayReply reply = ReadOrderListReply(exchange, std::move(text));
+    ASSERT_TRUE(reply.Ok());
+    const std::string_view orderNo = reply.RawValue(2, 2);
+    EXPECT_EQ(orderNo, "ZU7-2");
+    const auto at = reinterpret_cast<std::uintptr_t>(orderNo.data());
+    EXPECT_GE(at, reinterpret_cast<std::uintptr_t>(received));
+    EXPECT_LT(at, reinterpret_cast<std::uintptr_t>(received + size));
 }
 
 TEST(OrderListTable, TakesTheFirstRowsInReplyOrder) {

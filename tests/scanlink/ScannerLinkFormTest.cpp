@@ -1,4 +1,5 @@
 #include "support/AppFixture.h"
+#include "support/GatewayProcess.h"
 
 #include "SimulatedDevicesWindow.h"
 #include "orders/Unit3.h"
@@ -200,14 +201,16 @@ TEST_F(ScannerLinkTest, ScansDuringTheStartupDownloadAfterASaveAreDroppedAndLate
     OpenOrder();
     Scan(Barcode(0));
     ASSERT_EQ(RowsAfterScan(1), 1);
-    gateway.SetReply("id=produs", CannedReply{.hold = true, .useOwnReply = true});
+    // The download from a gateway of its own: ThreadSanitizer then sees a read of the tables.
+    ASSERT_TRUE(UseGatewayProcess());
+    ASSERT_TRUE(process->Hold("id=produs"));
     App().RunStartupOnShow = true; // as a settings save leaves it
     Form3->Button5->click();       // the menu shows again and runs the start-up work
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(5000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process->HeldCount() == 1; }, ScaledMs(5000)));
     Scan(Barcode(0));
     Scan(Barcode(1));
     QTest::qWait(60);
-    gateway.ReleaseHeld();
+    ASSERT_TRUE(process->ReleaseHeld());
     ASSERT_TRUE(WaitForStartup());
     ASSERT_EQ(Form3->StringGrid1->RowCount(), 1); // nothing was kept for after the download
     EXPECT_EQ(Row(Form3->StringGrid1, 0)[2], "1");

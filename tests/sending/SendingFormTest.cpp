@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "support/QStringPrint.h"
+#include "support/ShownAsWritten.h"
 
 #include <functional>
 #include <new>
@@ -73,6 +74,25 @@ protected:
 
     static bool OutcomeShown() { return Form3->Button9->isEnabled() || !Form3->IsShown(); }
 
+    // The scanner link holds a subscription the scanner confirmed, so a scan reaches it.
+    static bool ScannerSubscribed() {
+        const BluetoothLEDevice* scanner = Form1->BarCodeDevice;
+        const auto* limit = Form1->findChild<QTimer*>("SubscriptionLimit");
+        return scanner && scanner->Connected() && limit && !limit->isActive() &&
+               !Form1->Timer2->isActive();
+    }
+
+    // Scans the product of a line and waits until the scanner link has handed the code on.
+    bool Scan(const Line& line) {
+        QString code;
+        for (const SampleProduct& p : gateway.Data().products)
+            if (QString::fromStdString(p.itemId) == line[0])
+                code = QString::fromStdString(p.barcodes.substr(0, p.barcodes.find(';')));
+        QSignalSpy reads(Form1->BluetoothLE2, &BluetoothLE::OnCharacteristicRead);
+        devices->DemoScanner()->NotifyValue(code.toUtf8() + "\r\n");
+        return QTest::qWaitFor([&] { return !reads.isEmpty(); }, ScaledMs(5000));
+    }
+
     static void ExpectResultPanel(const QString& label10, const QString& label12, int width) {
         EXPECT_TRUE(Form3->Panel3->isVisible());
         EXPECT_TRUE(Form3->Button9->isEnabled());
@@ -118,6 +138,45 @@ TEST_F(SendingFormTest, FailedCheckShowsItsMessageAndSendsNothing) {
     EXPECT_TRUE(Form3->Panel7->isEnabled());
     EXPECT_TRUE(Form3->Panel14->isEnabled());
     EXPECT_TRUE(gateway.RequestsFor("idPOST=new").empty());
+}
+
+// The screen must hold only what the gateway got: a scan after the checks passed adds nothing,
+// while the order goes out, under its outcome and after "OK" until the next order is opened.
+TEST_F(SendingFormTest, ScansFromTheSendOnAreDroppedUntilTheNextOrder) {
+    ASSERT_TRUE(QTest::qWaitFor(ScannerSubscribed, ScaledMs(5000)));
+    ASSERT_NO_FATAL_FAILURE(OpenWithLines({}));
+    const auto lines = [] { return Form3->StringGrid1->Table(); };
+
+    // A failed check leaves the order in editing: the scan lands.
+    QTest::mouseClick(Form3->Button4, Qt::LeftButton);
+    EXPECT_EQ(OpenMessages(), QStringList{kOrderEmpty});
+    CloseAllMessages();
+    ASSERT_TRUE(Scan(left));
+    ASSERT_EQ(lines().RowCount(), 1);
+    const StringTable sent = lines();
+
+    gateway.SetReply("idPOST=new", {.hold = true, .useOwnReply = true});
+    QTest::mouseClick(Form3->Button4, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }));
+    ASSERT_TRUE(Scan(right));
+    ASSERT_TRUE(Scan(left));
+    EXPECT_EQ(lines(), sent) << "while sending";
+    gateway.ReleaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor(OutcomeShown));
+    ExpectResultPanel(kOrderAccepted, kPrintDataReady, 350);
+    ASSERT_TRUE(Scan(right));
+    ASSERT_TRUE(Scan(left));
+    EXPECT_EQ(lines(), sent) << "under the outcome";
+    EXPECT_TRUE(OpenMessages().isEmpty());
+    ASSERT_EQ(gateway.Data().orders.back().lines.size(), 1u);
+
+    QTest::mouseClick(Form3->Button9, Qt::LeftButton);
+    ASSERT_TRUE(Scan(right));
+    EXPECT_EQ(lines(), sent) << "after OK";
+    ASSERT_NO_FATAL_FAILURE(OpenWithLines({}));
+    ASSERT_TRUE(Scan(right));
+    ASSERT_EQ(lines().RowCount(), 1) << "in the next order";
+    EXPECT_EQ(lines().Row(0)[0], right[0]);
 }
 
 TEST_F(SendingFormTest, SendShowsTheWaitPanelThenTheAcceptanceAndLooksForThePrinter) {
@@ -208,7 +267,10 @@ TEST_F(SendingFormTest, RefusalShowsTheReasonUntilOk) {
     const struct {
         const char* reply;
         const char* label12;
-    } cases[] = {{R"([["0","0","Eroare","Client blocat"]])", "Client blocat"}, {"[]", ""}};
+    } cases[] = {
+        {R"([["0","0","Eroare","Client blocat"]])", "Client blocat"},
+        {R"([["0","0","Eroare","<h1 style='color:red'>X</h1>"]])", "<h1 style='color:red'>X</h1>"},
+        {"[]", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         gateway.SetReply("idPOST=new", {200, c.reply});
@@ -218,6 +280,7 @@ TEST_F(SendingFormTest, RefusalShowsTheReasonUntilOk) {
         ASSERT_TRUE(QTest::qWaitFor(OutcomeShown));
 
         ExpectResultPanel(kOrderRefused, c.label12, 510);
+        EXPECT_TRUE(ShownAsWritten(Form3->Label12));
         EXPECT_FALSE(App().NewOrderPrintLookup || App().NewOrderPrintReady);
         EXPECT_TRUE(gateway.RequestsFor("idPOST=print").empty());
         ASSERT_NO_FATAL_FAILURE(ExpectOkClosesAndTheNextOrderStartsEmpty());

@@ -1,4 +1,6 @@
 #include "support/AppFixture.h"
+#include "support/ComboTesting.h"
+#include "support/GatewayProcess.h"
 
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/BluetoothLEDevice.h"
@@ -24,6 +26,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 const QString kAdmin = "Admin-2024";
@@ -67,8 +71,13 @@ protected:
 
     void Start() {
         StartApplication();
+        ASSERT_NO_FATAL_FAILURE(Settle());
+    }
+
+    // Waits for the start-up download and the printer search after it, and closes what they
+    // said (no printer is set, or it is not found).
+    void Settle() {
         ASSERT_TRUE(WaitForDownload());
-        // No printer is set: the start-up printer search says so once it ends.
         ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
         CloseAllMessages();
     }
@@ -192,6 +201,63 @@ INSTANTIATE_TEST_SUITE_P(Table, AgentChoiceTest,
                                            AgentCase{"7", kNearAgents, false, -1, "anterior"},
                                            AgentCase{"12", {"12", "3.C"}, true, -1, "anterior"},
                                            AgentCase{"12", {}, false, -1, "anterior"}));
+
+// "Setari" while a reference download refills the lists. The gateway runs as its own program, so
+// that under ThreadSanitizer nothing but the download's own hand-over orders the task's writes
+// and the form's reads; a read of the agent list before it is reported.
+struct DuringDownloadCase {
+    const char* download;
+    bool afterSave;      // the start-up download after a save, else "Comanda Noua"
+    const char* agentId; // stored; empty: the first sample agent
+    int during, after;   // its item in the agent choice while the download runs and after it
+};
+
+void PrintTo(const DuringDownloadCase& c, std::ostream* os) {
+    *os << c.download;
+}
+
+class SettingsDuringDownloadTest : public SettingsFormTest,
+                                   public ::testing::WithParamInterface<DuringDownloadCase> {};
+
+TEST_P(SettingsDuringDownloadTest, AgentChoiceIsFilledWhenTheDownloadApplies) {
+    const DuringDownloadCase& c = GetParam();
+    ASSERT_TRUE(UseGatewayProcess());
+    const QString moved = settings["idAgent"];
+    if (*c.agentId)
+        settings["idAgent"] = c.agentId;
+    const QString agent = settings["idAgent"];
+    Start();
+    if (c.afterSave)
+        ASSERT_TRUE(OpenSettings());
+    const QStringList before = ComboItems(Form2->ComboBox1);
+    EXPECT_FALSE(before.isEmpty()); // filled by the start-up download
+    const QStringList agents{"90.Agent Nou", moved + ".Agent Mutat"};
+    ASSERT_TRUE(process->Hold("id=agenti", 200, QString::fromStdString(AgentReply(agents))));
+    if (c.afterSave)
+        Form2->Button7->click();
+    else
+        Form1->Button1->click();
+    CloseAllMessages();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process->HeldCount() == 1; }, ScaledMs(10000)));
+
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_EQ(ComboItems(Form2->ComboBox1), before);
+    EXPECT_EQ(Form2->ComboBox1->currentIndex(), c.during);
+    EXPECT_EQ(Form2->Edit4->text(), agent);
+    ASSERT_TRUE(process->ClearHolds());
+    ASSERT_TRUE(process->ReleaseHeld());
+    ASSERT_TRUE(WaitForDownload());
+    EXPECT_EQ(ComboItems(Form2->ComboBox1), agents);
+    EXPECT_EQ(Form2->ComboBox1->currentIndex(), c.after);
+    EXPECT_EQ(Form2->Edit4->text(), agent);
+    EXPECT_EQ(App().AgentList, agents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsDuringDownloadTest,
+                         ::testing::Values(DuringDownloadCase{"start-up after a save, agent kept",
+                                                              true, "", 0, 1},
+                                           DuringDownloadCase{"new order, agent first listed then",
+                                                              false, "90", -1, 0}));
 
 struct PasswordCase {
     const char16_t *current, *fresh, *confirmation;
@@ -341,9 +407,11 @@ TEST_F(SettingsFormTest, SaveWritesTheListedDeviceAtTheChosenIndex) {
     EXPECT_FALSE(ScannerSearchDone);
 }
 
-TEST_F(SettingsFormTest, AfterAnUnsavedVisitOnlyTheStillListedScannerIsSaved) {
+TEST_F(SettingsFormTest, AfterAnUnsavedVisitOnlyADevicePickedAgainIsSaved) {
     settings["numePrint"] = "ZQ-vechi";
     settings["IdentPrint"] = "{OLD-P}";
+    settings["numeBarCode"] = "SC-vechi";
+    settings["IdentBarCode"] = "{OLD-S}";
     Start();
     ASSERT_TRUE(OpenSettings());
     SearchBoth();
@@ -356,6 +424,7 @@ TEST_F(SettingsFormTest, AfterAnUnsavedVisitOnlyTheStillListedScannerIsSaved) {
     EXPECT_TRUE(PrinterSearchDone);
     EXPECT_TRUE(ScannerSearchDone);
 
+    // The scanner choice still shows the last visit's pick: no choice of this visit.
     ASSERT_TRUE(OpenSettings());
     EXPECT_EQ(ComboItems(Form2->ComboBox2), QStringList{"ZQ-vechi"});
     EXPECT_EQ(Form2->ComboBox3->currentIndex(), 1);
@@ -363,10 +432,71 @@ TEST_F(SettingsFormTest, AfterAnUnsavedVisitOnlyTheStillListedScannerIsSaved) {
     EXPECT_EQ(OpenMessages(), QStringList{kSettingsSaved});
     EXPECT_EQ(Stored(kSettingNumePrint), "ZQ-vechi");
     EXPECT_EQ(Stored(kSettingIdentPrint), "{OLD-P}");
-    EXPECT_EQ(Stored(kSettingNumeBarCode), devices->Devices().at(1)->DeviceName());
-    EXPECT_EQ(Stored(kSettingIdentBarCode), devices->Devices().at(1)->Identifier());
-    EXPECT_FALSE(PrinterSearchDone);
+    EXPECT_EQ(Stored(kSettingNumeBarCode), "SC-vechi");
+    EXPECT_EQ(Stored(kSettingIdentBarCode), "{OLD-S}");
+    EXPECT_TRUE(PrinterSearchDone);
+    EXPECT_TRUE(ScannerSearchDone);
+    ASSERT_NO_FATAL_FAILURE(Settle()); // the start-up work after the save
+
+    ASSERT_TRUE(OpenSettings());
+    QTest::keyClick(Form2->ComboBox3, Qt::Key_Down);
+    ASSERT_EQ(Form2->ComboBox3->currentIndex(), 2);
+    Form2->Button7->click();
+    EXPECT_EQ(OpenMessages(), QStringList{kSettingsSaved});
+    EXPECT_EQ(Stored(kSettingNumePrint), "ZQ-vechi");
+    EXPECT_EQ(Stored(kSettingNumeBarCode), devices->Devices().at(2)->DeviceName());
+    EXPECT_EQ(Stored(kSettingIdentBarCode), devices->Devices().at(2)->Identifier());
+    EXPECT_TRUE(PrinterSearchDone);
     EXPECT_FALSE(ScannerSearchDone);
+}
+
+// The printer search ends while the next visit's password prompt is open; the visit then
+// selects the first device found. Only a pick of the agent's, by whatever input, replaces the
+// stored printer.
+TEST_F(SettingsFormTest, OnlyADevicePickedInThisVisitIsSaved) {
+    settings["numePrint"] = "ZQ-vechi";
+    settings["IdentPrint"] = "{OLD-P}";
+    const struct {
+        const char* input;
+        std::function<void(QComboBox*)> pick;
+        int saved; // the device written; -1: the stored printer stays
+    } cases[] = {
+        {"none", [](QComboBox*) {}, -1},
+        {"keyboard", [](QComboBox* combo) { QTest::keyClick(combo, Qt::Key_Down); }, 1},
+        {"the open list", [](QComboBox* combo) { ASSERT_TRUE(PickFromList(combo, 2)); }, 2},
+        // As through the accessibility interface: no "activated".
+        {"a change from outside", [](QComboBox* combo) { combo->setCurrentIndex(2); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Start();
+        ASSERT_TRUE(OpenSettings());
+        Form2->Button4->click(); // "Cauta"
+        Form2->Button8->click();
+        QInputDialog* prompt = Prompt();
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }));
+        ASSERT_EQ(Form2->ComboBox2->count(), 3);
+        prompt->setTextValue(kAdmin);
+        prompt->accept();
+        ASSERT_TRUE(FormOnTop(Form2));
+        ASSERT_EQ(Form2->ComboBox2->currentIndex(), 0);
+
+        c.pick(Form2->ComboBox2);
+        Form2->Button7->click();
+        EXPECT_EQ(OpenMessages(), QStringList{kSettingsSaved});
+        if (c.saved < 0) {
+            EXPECT_EQ(Stored(kSettingNumePrint), "ZQ-vechi");
+            EXPECT_EQ(Stored(kSettingIdentPrint), "{OLD-P}");
+            EXPECT_TRUE(PrinterSearchDone);
+        } else {
+            const SimulatedDevice* device = devices->Devices().at(c.saved);
+            EXPECT_EQ(Stored(kSettingNumePrint), device->DeviceName());
+            EXPECT_EQ(Stored(kSettingIdentPrint), device->Identifier());
+            EXPECT_FALSE(PrinterSearchDone);
+        }
+        TearDownApplication();
+    }
 }
 
 TEST_F(SettingsFormTest, LeavingWritesNothingButTheTypedAddressStaysInEffect) {
@@ -417,7 +547,7 @@ TEST_F(SettingsFormTest, UnwritableFileStopsSaveAndChangeUntilItCanBeWritten) {
     Form2->Button7->click();
     QStringList messages = OpenMessages();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("cannot be written")) << messages[0].toStdString();
+    EXPECT_EQ(messages[0], kSettingsFileUnwritable + path);
     EXPECT_TRUE(FormOnTop(Form2));
     EXPECT_TRUE(PrinterSearchDone);
     EXPECT_FALSE(App().RunStartupOnShow);
@@ -427,7 +557,7 @@ TEST_F(SettingsFormTest, UnwritableFileStopsSaveAndChangeUntilItCanBeWritten) {
     ChangePassword(kAdmin, "Parola-Noua1", "Parola-Noua1");
     messages = OpenMessages();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("cannot be written")) << messages[0].toStdString();
+    EXPECT_EQ(messages[0], kSettingsFileUnwritable + path);
     EXPECT_EQ(App().SettingsPassword, kAdmin);
     CloseAllMessages();
 
@@ -436,6 +566,8 @@ TEST_F(SettingsFormTest, UnwritableFileStopsSaveAndChangeUntilItCanBeWritten) {
     EXPECT_EQ(OpenMessages(), QStringList{kSettingsSaved});
     EXPECT_EQ(Stored(kSettingNumePrint), devices->Devices().at(1)->DeviceName());
     EXPECT_EQ(Stored(kSettingIdentPrint), devices->Devices().at(1)->Identifier());
+    // The refused password change does not reach the disk with the save that follows.
+    EXPECT_EQ(Stored(kSettingPass), QString());
 }
 
 namespace {

@@ -51,22 +51,25 @@ TEST(SettingsChecksTest, DeviceToSaveComesFromTheListing) {
     const QStringList listed{"ZQ520", "", "ZQ630"};
     const struct {
         bool searchDone;
+        bool picked;
         QStringList listed;
         int selected;
         const char* text;
         bool clearsMarker;
         int listedIndex;
     } cases[] = {
-        {true, listed, 2, "ZQ630", true, 2},     {true, listed, 0, "ZQ520", true, 0},
-        {false, listed, 2, "ZQ630", false, -1},  // no search: nothing to save
-        {true, listed, -1, "", false, -1},       // nothing selected
-        {true, listed, 1, "", false, -1},        // a device without a name
-        {true, {}, 0, "ZQ-stocat", true, -1},    // the stored name after "Setari"
-        {true, listed, 3, "ZQ700", true, -1},    // beyond the listing
-        {true, listed, 2, "Alt nume", true, -1}, // the choice no longer shows the listing
+        {true, true, listed, 2, "ZQ630", true, 2},     {true, true, listed, 0, "ZQ520", true, 0},
+        {false, true, listed, 2, "ZQ630", false, -1},  // no search: nothing to save
+        {true, false, listed, 0, "ZQ520", false, -1},  // selected by the program, not picked
+        {true, true, listed, -1, "", false, -1},       // nothing selected
+        {true, true, listed, 1, "", false, -1},        // a device without a name
+        {true, true, {}, 0, "ZQ-stocat", true, -1},    // the stored name after "Setari"
+        {true, true, listed, 3, "ZQ700", true, -1},    // beyond the listing
+        {true, true, listed, 2, "Alt nume", true, -1}, // the choice no longer shows the listing
     };
     for (const auto& c : cases) {
-        const DeviceSaveChoice choice = DeviceToSave(c.searchDone, c.listed, c.selected, c.text);
+        const DeviceSaveChoice choice =
+            DeviceToSave(c.searchDone, c.picked, c.listed, c.selected, c.text);
         EXPECT_EQ(choice.clearsMarker, c.clearsMarker) << c.selected << " " << c.text;
         EXPECT_EQ(choice.listedIndex, c.listedIndex) << c.selected << " " << c.text;
     }

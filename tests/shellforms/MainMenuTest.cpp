@@ -1,5 +1,6 @@
 #include "support/AccessibleNames.h"
 #include "support/AppFixture.h"
+#include "support/GatewayProcess.h"
 
 #include "history/Unit4.h"
 #include "history/Unit5.h"
@@ -261,55 +262,67 @@ TEST_F(MainMenuTest, BluetoothOffStillBringsUpTheMenu) {
     EXPECT_TRUE(messages[0].contains("switched off")) << messages[0].toStdString();
 }
 
+// Tests of what happens during a reference download run against the gateway as its own
+// program: under ThreadSanitizer the gateway in this process would order the task and the
+// forms, and hide a read of the lists while the task fills them.
+class DownloadOverlapTest : public AppFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(UseGatewayProcess()); }
+
+    bool WaitHeld() {
+        return QTest::qWaitFor([&] { return process->HeldCount() == 1; }, ScaledMs(5000));
+    }
+};
+
 // A settings save during a new-order download: its start-up work must not refill the lists
 // under the new-order form that the download then opens.
-TEST_F(MainMenuTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaitsForTheMenu) {
+TEST_F(DownloadOverlapTest, NewOrderTapDuringADownloadIsIgnoredAndStartupWorkWaitsForTheMenu) {
     StartApplication();
     ASSERT_TRUE(WaitForDownload());
-    gateway.SetReply("id=produs", CannedReply{.hold = true, .useOwnReply = true});
+    ASSERT_TRUE(process->Hold("id=produs"));
     Form1->Button1->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(5000)));
+    ASSERT_TRUE(WaitHeld());
     Form1->Button1->click();
     App().RunStartupOnShow = true;
     Form4->Show();
     Form4->Close();
     EXPECT_TRUE(App().RunStartupOnShow); // waits for the download under way
-    gateway.ClearReplies();
-    gateway.ReleaseHeld();
+    ASSERT_TRUE(process->ClearHolds());
+    ASSERT_TRUE(process->ReleaseHeld());
     ASSERT_TRUE(QTest::qWaitFor([] { return Form3->IsShown(); }, ScaledMs(5000)));
     QTest::qWait(50);
     EXPECT_FALSE(Form1->DownloadRunning());
     EXPECT_FALSE(Form1->Panel2->isVisible());
     EXPECT_TRUE(App().RunStartupOnShow);
-    EXPECT_EQ(gateway.RequestsFor("id=client").size(), 2u);
+    EXPECT_EQ(process->RequestCount("id=client"), 2);
 
     Form3->Button5->click(); // "Iesire": the menu is on top again
     EXPECT_FALSE(App().RunStartupOnShow);
     ASSERT_TRUE(WaitForDownload());
-    EXPECT_EQ(gateway.RequestsFor("id=client").size(), 3u);
+    EXPECT_EQ(process->RequestCount("id=client"), 3);
     EXPECT_EQ(MenuEnabled(), kAllEnabled);
 }
 
 // A failed new-order download leaves the menu on top: the waiting start-up work runs at once.
-TEST_F(MainMenuTest, StartupWorkAskedForDuringAFailedNewOrderDownloadRunsAtOnce) {
+TEST_F(DownloadOverlapTest, StartupWorkAskedForDuringAFailedNewOrderDownloadRunsAtOnce) {
     StartApplication();
     ASSERT_TRUE(WaitForDownload());
     ASSERT_TRUE(
         QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, ScaledMs(5000)));
     CloseAllMessages(); // no printer is set: the start-up lookup says so
-    gateway.SetReply("id=produs", CannedReply{.status = 500, .body = "down", .hold = true});
+    ASSERT_TRUE(process->Hold("id=produs", 500, "down"));
     Form1->Button1->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(5000)));
+    ASSERT_TRUE(WaitHeld());
     App().RunStartupOnShow = true;
     Form4->Show();
     Form4->Close();
-    gateway.ClearReplies();
-    gateway.ReleaseHeld();
+    ASSERT_TRUE(process->ClearHolds());
+    ASSERT_TRUE(process->ReleaseHeld());
     ASSERT_TRUE(QTest::qWaitFor([] { return !App().RunStartupOnShow; }, ScaledMs(5000)));
     EXPECT_FALSE(Form3->IsShown());
     EXPECT_EQ(OpenMessages(), QStringList{kGatewayFailure});
     ASSERT_TRUE(WaitForDownload());
-    EXPECT_EQ(gateway.RequestsFor("id=client").size(), 3u);
+    EXPECT_EQ(process->RequestCount("id=client"), 3);
     EXPECT_EQ(MenuEnabled(), kAllEnabled);
 }
 

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "GatewayProcess.h"
 
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/SimulatedBackend.h"
@@ -11,8 +12,10 @@
 #include "shell/SettingsFile.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
+#include "shell/Unit2.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 
@@ -28,6 +31,17 @@ AppFixture::AppFixture() : devices(SimulatedDevices::Demo()) {
 
 AppFixture::~AppFixture() {
     TearDownApplication();
+}
+
+bool AppFixture::UseGatewayProcess() {
+    process = std::make_unique<GatewayProcess>();
+    if (process->Address().isEmpty())
+        return false;
+    settings["url"] = process->Address();
+    // An application already started takes it as an address typed in the settings.
+    if (host)
+        Form2->Edit5->setText(process->Address());
+    return true;
 }
 
 void AppFixture::StartApplication() {
@@ -54,7 +68,8 @@ bool AppFixture::WaitForStartup() {
     if (!WaitForDownload() ||
         !QTest::qWaitFor([] { return !Form1->BluetoothLE1->IsDiscovering(); }, ScaledMs(10000)))
         return false;
-    const QString noPrinter = QStringLiteral("Nu este setata nici o imprimanta, mergi la setari...");
+    const QString noPrinter =
+        QStringLiteral("Nu este setata nici o imprimanta, mergi la setari...");
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(window); box && box->text() == noPrinter)
             box->close();
@@ -70,6 +85,8 @@ void AppFixture::TearDownApplication() {
     if (!host)
         return;
     gateway.ReleaseHeld();
+    if (process)
+        process->ReleaseHeld();
     WaitForTasks();
     CloseAllMessages();
     delete host;

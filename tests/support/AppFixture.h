@@ -16,6 +16,7 @@
 
 class BluetoothLEBackend;
 class FormHost;
+class GatewayProcess;
 class SimulatedDevices;
 
 // A whole application for a form test: a fresh documents folder, the substitute gateway on
@@ -31,6 +32,11 @@ protected:
     // The scanner component's radio; the simulated devices when not set.
     std::function<std::unique_ptr<BluetoothLEBackend>()> scannerBackend;
 
+    // Starts the substitute gateway as a program of its own and points "url" at it, and the
+    // server address of an application already started; for a test whose threads the gateway in
+    // this process would order for ThreadSanitizer (see GatewayProcess.h). False when it did not
+    // start.
+    bool UseGatewayProcess();
     // Writes the settings file, creates the forms and shows the main menu.
     void StartApplication();
     // Waits until the reference download under way has applied its result; the limit is scaled.
@@ -42,6 +48,8 @@ protected:
 
     TempHome home;
     DevGateway gateway;
+    // The gateway of UseGatewayProcess().
+    std::unique_ptr<GatewayProcess> process;
     std::unique_ptr<SimulatedDevices> devices;
     FormHost* host = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QScroller>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,15 @@ StringTable Numbered(int colCount, int rowCount) {
     for (int row = 0; row < rowCount; ++row)
         for (int col = 0; col < colCount; ++col)
             table.SetCell(col, row, QString("r%1c%2").arg(row).arg(col));
+    return table;
+}
+
+// The rows with a new one above them, as a new order comes in at the top of the list.
+StringTable WithNewRowOnTop(const StringTable& rows) {
+    StringTable table(rows.ColCount(), 0);
+    table.AppendRow({"new"});
+    for (int row = 0; row < rows.RowCount(); ++row)
+        table.AppendRowOf(rows, row);
     return table;
 }
 } // namespace
@@ -133,9 +143,9 @@ protected:
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     }
-    // The centre of a row's cell as the grid shows it now.
-    QPoint CellCentre(int row) const {
-        return grid.visualRect(grid.Model()->index(row, 1)).center();
+    // The centre of a cell as the grid shows it now.
+    QPoint CellCentre(int row, int col = 1) const {
+        return grid.visualRect(grid.Model()->index(row, col)).center();
     }
     // A finger put down at from and moved in small steps to to before it is lifted (points of
     // the viewport).
@@ -157,6 +167,15 @@ protected:
     bool ScrollerAtRest() {
         QScroller* scroller = QScroller::scroller(grid.viewport());
         return QTest::qWaitFor([&] { return scroller->state() == QScroller::Inactive; });
+    }
+    // Refills the grid with rows from the event loop, as a refresh timer does, once for each
+    // table, and waits until it has.
+    bool RefillFromTheEventLoop(const std::vector<StringTable>& tables) {
+        QSignalSpy resets(grid.Model(), &QAbstractItemModel::modelReset);
+        for (const StringTable& table : tables)
+            QTimer::singleShot(0, &grid, [this, table] { grid.SetTable(table); });
+        return QTest::qWaitFor(
+            [&] { return resets.size() == static_cast<qsizetype>(tables.size()); });
     }
 
     StringGrid grid;
@@ -256,6 +275,51 @@ TEST(StringGrid, OddRowsAreShadedOnToTheFormsEdge) {
     EXPECT_EQ(pixel(0, 2, -1), base);
 }
 
+TEST(StringGrid, OddRowsKeepTheTextAndSelectionOfEvenRows) {
+    StringGrid grid;
+    grid.resize(300, 200);
+    StringTable rows(2, 6);
+    for (int row = 0; row < rows.RowCount(); ++row)
+        rows.SetRow(row, {"Lentila HMC", "12"});
+    grid.SetTable(rows);
+    grid.SetColWidths({120, 60});
+    grid.setShowGrid(false);
+    grid.SetCellPainter(OddRowBandPainter(&grid));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+
+    // Rows away from the top, where the pointer of earlier tests may rest and light a row up.
+    const int even = 2;
+    const int odd = 3;
+    auto cell = [&](int row) { return grid.visualRect(grid.Model()->index(row, 0)); };
+    auto darkest = [&](const QImage& image, int row) {
+        QColor dark = Qt::white;
+        const QRect rect = cell(row);
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.lightness() < dark.lightness())
+                    dark = c;
+        return dark;
+    };
+    // Clear of the text, at the cell's right end.
+    auto ground = [&](const QImage& image, int row) {
+        return image.pixelColor(cell(row).right() - 2, cell(row).center().y());
+    };
+    const QImage plain = grid.viewport()->grab().toImage();
+    EXPECT_NE(ground(plain, odd), ground(plain, even));
+    EXPECT_EQ(darkest(plain, odd), darkest(plain, even));
+    EXPECT_EQ(darkest(plain, odd), grid.palette().color(QPalette::Text));
+
+    // A selected row looks the same in either kind of row (but for the edge that the style
+    // blends with what lies under the cell).
+    grid.SetSelected(odd);
+    const QImage oddSelected = grid.viewport()->grab().toImage();
+    grid.SetSelected(even);
+    const QImage evenSelected = grid.viewport()->grab().toImage();
+    auto inside = [&](int row) { return cell(row).adjusted(1, 1, -1, -1); };
+    EXPECT_EQ(oddSelected.copy(inside(odd)), evenSelected.copy(inside(even)));
+}
+
 TEST(StringGrid, FilterRefillsTheGrid) {
     StringTable source(2, 0);
     source.AppendRow({"1", "Lentila AR"});
@@ -307,4 +371,139 @@ TEST(StringGrid, FilterOfAMissingGridIsAnAssertionFailure) {
         }
     }
     EXPECT_EQ(grid.RowCount(), 3);
+}
+
+TEST_F(TouchGridTest, ATapHeldAcrossARefillCountsWhileItsRowKeepsItsCells) {
+    const StringTable rows = grid.Table();
+    auto with = [&](const std::function<void(StringTable&)>& change) {
+        StringTable table = rows;
+        change(table);
+        return table;
+    };
+    struct Case {
+        const char* refill;
+        std::function<std::vector<StringTable>(int row)> tables;
+        bool tap;
+    } cases[] = {
+        {"the same rows again", [&](int) { return std::vector{rows}; }, true},
+        {"a row added at the end",
+         [&](int) { return std::vector{with([](StringTable& t) { t.AppendRow({"new"}); })}; },
+         true},
+        {"another row changed",
+         [&](int row) {
+             return std::vector{with([&](StringTable& t) { t.SetCell(2, row + 1, "changed"); })};
+         },
+         true},
+        {"a new row at the top", [&](int) { return std::vector{WithNewRowOnTop(rows)}; }, false},
+        {"a cell of the row changed",
+         [&](int row) {
+             return std::vector{with([&](StringTable& t) { t.SetCell(0, row, "changed"); })};
+         },
+         false},
+        {"the row changed and changed back",
+         [&](int row) {
+             return std::vector{with([&](StringTable& t) { t.SetCell(2, row, "changed"); }), rows};
+         },
+         false},
+        {"the rows cut before it", [&](int row) { return std::vector{StringTable(3, row)}; },
+         false},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refill);
+        grid.SetTable(rows);
+        QSignalSpy clicks(&grid, &StringGrid::CellClick);
+        // A spot no other press used: a second press there would be the second of a double
+        // tap, which the scroller swallows.
+        const QPoint at = CellCentre(row, 0);
+        QTest::touchEvent(&grid, finger).press(0, at, grid.viewport());
+        ASSERT_TRUE(RefillFromTheEventLoop(c.tables(row)));
+        QTest::touchEvent(&grid, finger).release(0, at, grid.viewport());
+        if (c.tap) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.size() == 1; }));
+            EXPECT_EQ(clicks[0][0].toInt(), 0);
+            EXPECT_EQ(clicks[0][1].toInt(), row);
+            EXPECT_EQ(grid.Selected(), row);
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(clicks.size(), 0);
+        }
+        ASSERT_TRUE(ScrollerAtRest());
+        ++row;
+    }
+}
+
+TEST_F(TouchGridTest, APressTheScrollerHoldsBackMeetsTheRowsTheFingerTouched) {
+    // A mouse-driven scroller holds each press back until it knows the pointer does not drag.
+    QScroller::grabGesture(grid.viewport(), QScroller::LeftMouseButtonGesture);
+    const StringTable rows = grid.Table();
+    const struct {
+        const char* refill;
+        StringTable table;
+        bool tap;
+    } cases[] = {
+        {"a new row at the top", WithNewRowOnTop(rows), false},
+        {"the same rows again", rows, true},
+    };
+    int row = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refill);
+        grid.SetTable(rows);
+        QSignalSpy clicks(&grid, &StringGrid::CellClick);
+        const QPoint at = CellCentre(row, 2);
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(QScroller::scroller(grid.viewport())->state(), QScroller::Pressed);
+        ASSERT_TRUE(RefillFromTheEventLoop({c.table}));
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(50);
+        EXPECT_EQ(clicks.size(), c.tap ? 1 : 0);
+        EXPECT_EQ(grid.Selected(), c.tap ? row : -1);
+        ASSERT_TRUE(ScrollerAtRest());
+        row += 2;
+    }
+}
+
+TEST_F(TouchGridTest, ARefillKeepsTheScrollPositionAndItsReselectionNeverScrolls) {
+    const StringTable rows = grid.Table();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2));
+    ASSERT_EQ(grid.Selected(), 2);
+    // The list refreshes all along, as the order list does in view mode.
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, &grid, [&] { grid.SetTable(rows); });
+    refresh.start(5);
+    QSignalSpy resets(grid.Model(), &QAbstractItemModel::modelReset);
+    auto refilled = [&](qsizetype times) {
+        resets.clear();
+        return QTest::qWaitFor([&] { return resets.size() >= times; });
+    };
+
+    // Scrolled away from the chosen row, the grid stays where it is.
+    const int away = grid.RowHeight() * 100;
+    grid.verticalScrollBar()->setValue(away);
+    ASSERT_TRUE(refilled(3));
+    EXPECT_EQ(grid.verticalScrollBar()->value(), away);
+    // Nor when the grid comes back after refills while hidden.
+    grid.hide();
+    ASSERT_TRUE(refilled(3));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(refilled(1));
+    EXPECT_EQ(grid.verticalScrollBar()->value(), away);
+    // A finger drag scrolls on from there, and keeps the row chosen.
+    Drag(QPoint(100, 160), QPoint(100, 20));
+    ASSERT_TRUE(ScrollerAtRest());
+    ASSERT_TRUE(refilled(3));
+    const int dragged = grid.verticalScrollBar()->value();
+    EXPECT_GT(dragged, away + grid.RowHeight() * 3);
+    EXPECT_EQ(grid.Selected(), 2);
+    ASSERT_TRUE(refilled(3));
+    EXPECT_EQ(grid.verticalScrollBar()->value(), dragged);
+
+    // A selection made on purpose still brings its row into view.
+    grid.SetSelected(150);
+    const int shown = grid.verticalScrollBar()->value();
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.Model()->index(150, 1))));
+    ASSERT_TRUE(refilled(3));
+    EXPECT_EQ(grid.verticalScrollBar()->value(), shown);
+    EXPECT_EQ(grid.Selected(), 150);
 }

@@ -5,8 +5,8 @@
 // refresh, opens the details of the newest order, and opens the stock list, closing each. Ends
 // with 0 when, from minute 5 on, the descriptors never changed and memory stayed within 5%.
 
-#include "GatewayProcess.h"
 #include "RunApplication.h"
+#include "support/GatewayProcess.h"
 #include "support/TempHome.h"
 
 #include "history/OrderList.h"
