@@ -29,10 +29,7 @@ TicketQueue::TicketQueue(BluetoothLE* component, QObject* parent)
 void TicketQueue::Print(BluetoothLEDevice* printer, BluetoothGattCharacteristic* characteristic,
                         std::vector<QByteArray> labels, const QString& docId,
                         const QString& siteId) {
-    waiting_.push_back({printer, characteristic,
-                        QList<QByteArray>(std::make_move_iterator(labels.begin()),
-                                          std::make_move_iterator(labels.end())),
-                        docId, siteId});
+    waiting_.push_back({printer, characteristic, std::move(labels), docId, siteId});
     if (!writer_.Busy())
         StartNext();
 }

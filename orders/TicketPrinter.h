@@ -30,7 +30,7 @@ private:
     struct Ticket {
         BluetoothLEDevice* printer;
         BluetoothGattCharacteristic* characteristic;
-        QList<QByteArray> labels;
+        std::vector<QByteArray> labels;
         QString docId;
         QString siteId;
     };

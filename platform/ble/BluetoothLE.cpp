@@ -76,10 +76,8 @@ void BluetoothLE::SetEnabled(bool enabled) {
         discovering_ = false;
         found_.clear();
         backend_->DisconnectAll();
-        for (const auto& device : devices_) {
-            device->connected_ = false;
-            device->services_.clear();
-        }
+        for (const auto& device : devices_)
+            ForgetLink(*device);
     }
     enabled_ = enabled;
 }
@@ -131,6 +129,12 @@ void BluetoothLE::HandleDeviceFound(const BluetoothLEDeviceInfo& info) {
         device->address_ = info.address;
     if (!found_.contains(device))
         found_.append(device);
+}
+
+void BluetoothLE::ForgetLink(BluetoothLEDevice& device) {
+    // The service objects live on for pointers held elsewhere; the device no longer lists them.
+    device.connected_ = false;
+    device.services_.clear();
 }
 
 BluetoothLEDevice* BluetoothLE::Find(const QString& identifier) const {
@@ -188,8 +192,7 @@ void BluetoothLE::HandleServicesFailed(const QString& identifier, const QString&
     BluetoothLEDevice* device = Find(identifier);
     if (!device)
         return;
-    device->connected_ = false;
-    device->services_.clear();
+    ForgetLink(*device);
     device->serviceError_ = message;
     Raise(&BluetoothLE::OnError, message);
     Raise(&BluetoothLE::OnEndDiscoverServices, device, QList<BluetoothGattService*>());
@@ -326,8 +329,7 @@ void BluetoothLE::HandleDisconnected(const QString& identifier) {
     BluetoothLEDevice* device = Find(identifier);
     if (!device)
         return;
-    device->connected_ = false;
-    device->services_.clear();
+    ForgetLink(*device);
     Raise(&BluetoothLE::OnDisconnect, device);
 }
 

@@ -98,6 +98,8 @@ private:
     void SetNotification(BluetoothLEDevice* device, BluetoothGattCharacteristic* characteristic,
                          bool enable);
     void FinishDiscovery();
+    // The device's link is gone: not connected, no services listed.
+    static void ForgetLink(BluetoothLEDevice& device);
 
     void HandleDeviceFound(const BluetoothLEDeviceInfo& info);
     void HandleServices(const QString& identifier, const QList<BluetoothLEServiceInfo>& services);

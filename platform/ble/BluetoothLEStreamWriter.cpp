@@ -27,9 +27,8 @@ int BluetoothLEStreamWriter::PieceBytes(BluetoothWriteMode mode, int mtu) {
 
 void BluetoothLEStreamWriter::Start(BluetoothLEDevice* device,
                                     BluetoothGattCharacteristic* characteristic,
-                                    const QList<QByteArray>& messages) {
+                                    const std::vector<QByteArray>& messages) {
     busy_ = true;
-    waiting_ = false;
     device_ = device;
     characteristic_ = characteristic;
     pieces_.clear();
@@ -68,14 +67,12 @@ void BluetoothLEStreamWriter::SendNext() {
         End(false);
         return;
     }
-    waiting_ = true;
     limit_.start(component_->RequestLimitMs());
 }
 
 void BluetoothLEStreamWriter::Written(BluetoothGattCharacteristic* characteristic, int status) {
-    if (!busy_ || !waiting_ || characteristic != characteristic_)
+    if (!busy_ || !limit_.isActive() || characteristic != characteristic_)
         return;
-    waiting_ = false;
     limit_.stop();
     if (status != int(BluetoothGattStatus::Success)) {
         End(false);
@@ -89,7 +86,6 @@ void BluetoothLEStreamWriter::End(bool written) {
     if (!busy_)
         return;
     busy_ = false;
-    waiting_ = false;
     limit_.stop();
     pieces_.clear();
     if (!written && component_)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 #include <deque>
+#include <vector>
 
 class BluetoothGattCharacteristic;
 class BluetoothLE;
@@ -25,7 +25,7 @@ public:
 
     // Ends with Finished, never from inside the call. Not while Busy().
     void Start(BluetoothLEDevice* device, BluetoothGattCharacteristic* characteristic,
-               const QList<QByteArray>& messages);
+               const std::vector<QByteArray>& messages);
     bool Busy() const { return busy_; }
 
     // The size of the pieces a stream is cut into on a link of this MTU in this write mode.
@@ -45,6 +45,5 @@ private:
     BluetoothGattCharacteristic* characteristic_ = nullptr;
     std::deque<QByteArray> pieces_;
     bool busy_ = false;
-    bool waiting_ = false; // a piece was written and not yet answered
-    QTimer limit_;
+    QTimer limit_; // runs while a piece written waits for its answer
 };

@@ -450,16 +450,6 @@ void QtBluetoothBackend::FinishServices(const QString& identifier) {
     emit ServicesDiscovered(identifier, infos);
 }
 
-void QtBluetoothBackend::FailServices(const QString& identifier, const QString& message) {
-    Link* l = FindLink(identifier);
-    if (!l || !l->discovering)
-        return;
-    l->discovering = false;
-    if (l->limit)
-        l->limit->stop();
-    emit ServicesFailed(identifier, message);
-}
-
 void QtBluetoothBackend::DropController(const QString& identifier, const QString& message) {
     Link* l = FindLink(identifier);
     if (!l)

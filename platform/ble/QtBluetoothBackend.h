@@ -52,7 +52,6 @@ private:
     void HandleServiceError(const QString& identifier, QLowEnergyService* service, int error);
     void ServiceDone(const QString& identifier, QLowEnergyService* service);
     void FinishServices(const QString& identifier);
-    void FailServices(const QString& identifier, const QString& message);
     // Ends the link for good: its controller goes, its writes and subscriptions fail, a service
     // request under way fails with message, and Disconnected follows if it was connected.
     void DropController(const QString& identifier, const QString& message);

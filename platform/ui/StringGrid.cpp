@@ -303,8 +303,7 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
     pressed_ = {cell.row(), cell.column(), model_->Table().Row(cell.row())};
     // The scroller may hand a press over after a delay; the finger touched the rows of then.
     if (rowsAtFingerDown)
-        tapPending_ = cell.row() < rowsAtFingerDown->RowCount() &&
-                      rowsAtFingerDown->Row(cell.row()) == pressed_.cells;
+        tapPending_ = HoldsPressedRow(*rowsAtFingerDown);
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -335,10 +334,12 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
     event->ignore();
 }
 
+bool StringGrid::HoldsPressedRow(const StringTable& rows) const {
+    return pressed_.row < rows.RowCount() && rows.Row(pressed_.row) == pressed_.cells;
+}
+
 void StringGrid::EndTapIfRowChanged() {
-    const StringTable& rows = model_->Table();
-    if (tapPending_ &&
-        !(pressed_.row < rows.RowCount() && rows.Row(pressed_.row) == pressed_.cells))
+    if (tapPending_ && !HoldsPressedRow(model_->Table()))
         tapPending_ = false;
 }
 

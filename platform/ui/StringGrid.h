@@ -97,6 +97,8 @@ private:
     int FirstVisibleColumn() const;
     // Selects row without scrolling, as a refill keeps the row the agent chose.
     void Reselect(int row);
+    // The pressed row of rows holds the cells it held at the press.
+    bool HoldsPressedRow(const StringTable& rows) const;
     // Ends the tap under way when a change of the rows left its row holding other cells.
     void EndTapIfRowChanged();
 

@@ -124,6 +124,16 @@ protected:
     QString ItemId(int product) const {
         return QString::fromStdString(gateway.Data().products[product].itemId);
     }
+
+    // A new order with a shop chosen, and the first product scanned into it as its one line.
+    void OrderAndScanTheFirstProduct() {
+        ASSERT_NO_FATAL_FAILURE(OpenOrder());
+        Scan(Barcode(0));
+        ASSERT_EQ(RowsAfterScan(1), 1);
+        EXPECT_EQ(Row(Form3->StringGrid1, 0)[0], ItemId(0));
+        EXPECT_EQ(Row(Form3->StringGrid1, 0)[2], "1");
+        EXPECT_TRUE(OpenMessages().isEmpty());
+    }
 };
 
 TEST_F(ScannerLinkTest, StoredScannerIsSubscribedAndOneScanAddsOne) {
@@ -135,13 +145,7 @@ TEST_F(ScannerLinkTest, StoredScannerIsSubscribedAndOneScanAddsOne) {
     EXPECT_EQ(Form1->BarCodeDevice->Identifier(), SimulatedDevices::DemoScannerIdentifier);
     EXPECT_FALSE(Form1->Timer2->isActive());
     EXPECT_FALSE(App().ScannerStartupLookup);
-    OpenOrder();
-
-    Scan(Barcode(0));
-    ASSERT_EQ(RowsAfterScan(1), 1);
-    EXPECT_EQ(Row(Form3->StringGrid1, 0)[0], ItemId(0));
-    EXPECT_EQ(Row(Form3->StringGrid1, 0)[2], "1");
-    EXPECT_TRUE(OpenMessages().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(OrderAndScanTheFirstProduct());
     // The order grid's widths follow its cells.
     EXPECT_EQ(Form3->StringGrid1->ColWidth(1), 12 * int(gateway.Data().products[0].name.size()));
 }
@@ -633,12 +637,7 @@ TEST_P(ScannerMishapTest, TheFoundScannerIsSubscribedOnALaterAttemptAndItsScansA
     ASSERT_TRUE(WaitForSubscription(services, 1)); // the spoiled attempt and a later one
     EXPECT_EQ(searches.count(), 1);                // the start-up search alone
     EXPECT_EQ(Form1->BarCodeDevice->Identifier(), SimulatedDevices::DemoScannerIdentifier);
-    OpenOrder();
-    Scan(Barcode(0));
-    ASSERT_EQ(RowsAfterScan(1), 1);
-    EXPECT_EQ(Row(Form3->StringGrid1, 0)[0], ItemId(0));
-    EXPECT_EQ(Row(Form3->StringGrid1, 0)[2], "1");
-    EXPECT_TRUE(OpenMessages().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(OrderAndScanTheFirstProduct());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScannerMishapTest, ::testing::ValuesIn(kMishaps),
