@@ -35,9 +35,9 @@ bool LoadCatalogue(int catalogueRows) {
         app.ProductList.clear();
         app.ProductBarcodeList.clear();
         GatewayExchange exchange(QString::fromStdString(gateway.Address()));
-        const std::string products = exchange.Get("produs", {{"UserId", "101"}}, true);
-        FillProductRows(exchange.Read(products, kProductRowValues), app.ProductCatalogue,
-                        app.ProductBarcodeList, app.ProductList);
+        std::string products = exchange.Get("produs", {{"UserId", "101"}}, true);
+        FillProductRows(exchange, std::move(products), app.ProductCatalogue, app.ProductBarcodeList,
+                        app.ProductList);
         if (!exchange.Success())
             return false;
     }

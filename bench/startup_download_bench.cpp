@@ -10,6 +10,7 @@
 // (peak - after) / reply; held_MB and peak_over_held_in_replies the same once the allocator has
 // given back the memory it keeps free.
 
+#include "common/CodedItem.h"
 #include "common/GatewayExchange.h"
 #include "common/StringTable.h"
 #include "orders/Unit3.h"
@@ -217,14 +218,13 @@ void ReadAndFillProducts(benchmark::State& state) {
         malloc_trim(0);
         std::string reply = gateway->productReply;
         StringTable catalogue;
-        QStringList barcodes;
-        QStringList products;
+        TextList barcodes;
+        CodedItemList products;
         double seconds = 0;
         std::thread([&] {
             const auto started = Clock::now();
             GatewayExchange exchange(QString{});
-            FillProductRows(exchange.Read(std::move(reply), kProductRowValues), catalogue, barcodes,
-                            products);
+            FillProductRows(exchange, std::move(reply), catalogue, barcodes, products);
             seconds = std::chrono::duration<double>(Clock::now() - started).count();
         }).join();
         state.SetIterationTime(seconds);

@@ -1,5 +1,7 @@
 #include "CodedItem.h"
 
+#include <algorithm>
+
 QString CodedItem(const QString& code, const QString& name) {
     return code + u'.' + name;
 }
@@ -12,4 +14,20 @@ QString CodedItemCode(const QString& item) {
 QString CodedItemName(const QString& item) {
     const qsizetype dot = item.indexOf(u'.');
     return dot < 0 ? item : item.mid(dot + 1);
+}
+
+CodedItemList::CodedItemList(StringTable table, int codeColumn, int nameColumn, int count)
+    : table_(std::move(table)), codeColumn_(codeColumn), nameColumn_(nameColumn),
+      count_(std::clamp(count, 0, table_.RowCount())) {}
+
+QString CodedItemList::at(int i) const {
+    return CodedItem(table_.Cell(codeColumn_, i), table_.Cell(nameColumn_, i));
+}
+
+QStringList CodedItemList::ToStringList() const {
+    QStringList items;
+    items.reserve(count_);
+    for (int i = 0; i < count_; ++i)
+        items.append(at(i));
+    return items;
 }

@@ -5,117 +5,156 @@
 int StringTable::RowCount() const {
     if (viewing_)
         return static_cast<int>(picked_.size());
-    return rows_ ? static_cast<int>(rows_->size()) : 0;
+    return store_ ? store_->rows : 0;
 }
 
-const std::vector<QString>& StringTable::Row(int row) const {
-    return *RowPointer(row);
-}
-
-StringTable::RowList& StringTable::OwnRows() {
+StringTable::Store& StringTable::Own() {
     searchText_.reset();
     if (viewing_) {
-        auto own = std::make_shared<RowList>();
-        own->reserve(picked_.size());
-        for (int row : picked_)
-            own->push_back((*rows_)[row]);
-        rows_ = std::move(own);
+        auto own = std::make_shared<Store>();
+        own->columns.resize(static_cast<size_t>(colCount_));
+        for (int col = 0; col < colCount_; ++col) {
+            const TextColumn& from = store_->columns[col];
+            TextColumn& to = own->columns[col];
+            to.Reserve(static_cast<int>(picked_.size()), 0);
+            // Runs of neighbouring rows, as a filter result mostly has, go in one copy.
+            for (size_t k = 0; k < picked_.size();) {
+                size_t end = k + 1;
+                while (end < picked_.size() && picked_[end] == picked_[end - 1] + 1)
+                    ++end;
+                to.AppendRange(from, picked_[k], picked_[end - 1] + 1);
+                k = end;
+            }
+        }
+        own->rows = static_cast<int>(picked_.size());
+        store_ = std::move(own);
         picked_ = {};
         viewing_ = false;
-    } else if (!rows_) {
-        rows_ = std::make_shared<RowList>();
-    } else if (rows_.use_count() > 1) {
-        rows_ = std::make_shared<RowList>(*rows_);
+    } else if (!store_) {
+        store_ = std::make_shared<Store>();
+        store_->columns.resize(static_cast<size_t>(colCount_));
+    } else if (store_.use_count() > 1) {
+        store_ = std::make_shared<Store>(*store_);
     }
-    return *rows_;
+    return *store_;
 }
 
 void StringTable::Clear() {
     searchText_.reset();
-    if (viewing_ || !rows_ || rows_.use_count() > 1) {
-        // Sharing nothing: start from an empty list rather than copying rows only to drop them.
-        rows_.reset();
+    if (viewing_ || !store_ || store_.use_count() > 1) {
+        // Sharing nothing: start from an empty store rather than copying cells only to drop them.
+        store_.reset();
         picked_ = {};
         viewing_ = false;
     } else {
-        rows_->clear(); // keeps the capacity for the next fill
+        for (TextColumn& column : store_->columns)
+            column.Clear(); // keeps the capacity for the next fill
+        store_->rows = 0;
     }
 }
 
 void StringTable::Resize(int colCount, int rowCount) {
     colCount = std::max(colCount, 0);
     rowCount = std::max(rowCount, 0);
-    RowList& rows = OwnRows();
-    if (colCount != colCount_) {
-        colCount_ = colCount;
-        for (int row = 0; row < RowCount(); ++row)
-            MutableRow(row).resize(colCount_);
-    }
-    const int oldCount = RowCount();
-    rows.resize(rowCount);
-    for (int row = oldCount; row < rowCount; ++row)
-        rows[row] = std::make_shared<Cells>(colCount_);
+    Store& store = Own();
+    colCount_ = colCount;
+    store.columns.resize(static_cast<size_t>(colCount));
+    for (TextColumn& column : store.columns)
+        column.Resize(rowCount);
+    store.rows = rowCount;
 }
 
-void StringTable::SetRow(int row, std::vector<QString> cells) {
-    cells.resize(colCount_);
-    OwnRows()[row] = std::make_shared<Cells>(std::move(cells));
+void StringTable::SetCell(int col, int row, const QString& text) {
+    Store& store = Own();
+    const QByteArray utf8 = text.toUtf8();
+    store.columns[col].Set(row, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-int StringTable::AppendRow(std::vector<QString> cells) {
-    cells.resize(colCount_);
-    OwnRows().push_back(std::make_shared<Cells>(std::move(cells)));
-    return RowCount() - 1;
+std::vector<QString> StringTable::Row(int row) const {
+    std::vector<QString> cells;
+    cells.reserve(static_cast<size_t>(colCount_));
+    for (int col = 0; col < colCount_; ++col)
+        cells.push_back(Cell(col, row));
+    return cells;
+}
+
+void StringTable::SetRow(int row, const std::vector<QString>& cells) {
+    for (int col = 0; col < colCount_; ++col)
+        SetCell(col, row, col < static_cast<int>(cells.size()) ? cells[col] : QString());
+}
+
+template <typename CellAt> int StringTable::AppendCells(int count, CellAt cellAt) {
+    Store& store = Own();
+    for (int col = 0; col < colCount_; ++col)
+        if (col < count)
+            store.columns[col].Append(cellAt(col));
+        else
+            store.columns[col].Append(std::string_view());
+    return store.rows++;
+}
+
+int StringTable::AppendRow(const std::vector<QString>& cells) {
+    return AppendCells(static_cast<int>(cells.size()), [&](int col) { return cells[col]; });
+}
+
+int StringTable::AppendRowUtf8(std::initializer_list<std::string_view> cells) {
+    return AppendCells(static_cast<int>(cells.size()), [&](int col) { return cells.begin()[col]; });
 }
 
 int StringTable::AppendRowOf(const StringTable& source, int row) {
-    if (source.colCount_ == colCount_) {
-        const std::shared_ptr<Cells> shared = source.RowPointer(row);
-        OwnRows().push_back(shared);
-    } else {
-        AppendRow(source.Row(row));
+    const int count = std::min(colCount_, source.colCount_);
+    if (&source == this) {
+        const StringTable copy = source; // appending may move the cells read
+        return AppendRowOf(copy, row);
     }
-    return RowCount() - 1;
+    return AppendCells(count, [&](int col) { return source.CellUtf8(col, row); });
 }
 
 void StringTable::DeleteRow(int row) {
-    RowList& rows = OwnRows();
-    rows.erase(rows.begin() + row);
+    Store& store = Own();
+    for (TextColumn& column : store.columns)
+        column.Erase(row);
+    --store.rows;
 }
 
 void StringTable::Reserve(int rowCount) {
-    OwnRows().reserve(rowCount);
+    for (TextColumn& column : Own().columns)
+        column.Reserve(rowCount, 0);
+}
+
+void StringTable::ShrinkToFit() {
+    if (!store_ || viewing_ || store_.use_count() > 1)
+        return;
+    for (TextColumn& column : store_->columns)
+        column.ShrinkToFit();
 }
 
 void StringTable::ViewRowsOf(const StringTable& source, std::vector<int> rows) {
     if (source.viewing_)
         for (int& row : rows)
             row = source.picked_[row];
-    const std::shared_ptr<RowList> shared = source.rows_; // source may be this table
+    const std::shared_ptr<Store> shared = source.store_; // source may be this table
     colCount_ = source.colCount_;
     searchText_.reset();
-    rows_ = shared;
+    store_ = shared;
     picked_ = std::move(rows);
     viewing_ = true;
 }
 
 void StringTable::KeepOnlyShownRows() {
     if (viewing_)
-        OwnRows();
+        Own();
 }
 
 bool StringTable::operator==(const StringTable& other) const {
     if (colCount_ != other.colCount_ || RowCount() != other.RowCount())
         return false;
-    for (int row = 0; row < RowCount(); ++row)
-        if (RowPointer(row) != other.RowPointer(row) && Row(row) != other.Row(row))
-            return false;
+    for (int row = 0; row < RowCount(); ++row) {
+        if (store_ == other.store_ && StoredRow(row) == other.StoredRow(row))
+            continue;
+        for (int col = 0; col < colCount_; ++col)
+            if (CellUtf8(col, row) != other.CellUtf8(col, row))
+                return false;
+    }
     return true;
-}
-
-std::vector<QString>& StringTable::MutableRow(int row) {
-    std::shared_ptr<Cells>& cells = OwnRows()[row];
-    if (cells.use_count() > 1)
-        cells = std::make_shared<Cells>(*cells);
-    return *cells;
 }

@@ -2,11 +2,18 @@
 // start-up download does. The first byte picks the list, the rest is the reply.
 #include "fuzz/FuzzInput.h"
 
+#include "common/CodedItem.h"
+#include "common/GatewayExchange.h"
 #include "common/GatewayReply.h"
+#include "common/GridFilter.h"
 #include "common/StringTable.h"
 #include "shell/ReferenceData.h"
+#include "shell/StockRule.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -27,13 +34,28 @@ void CheckAgents(std::string_view text) {
     FuzzCheck(agents.size() == reply.RowCount(), "one agent per row");
 }
 
+// The rows of table with a cell that holds term, found cell by cell.
+std::vector<int> RowsHolding(const StringTable& table, const QString& term) {
+    const FoldedSearchTerm folded(term);
+    std::vector<int> rows;
+    for (int row = 0; row < table.RowCount(); ++row)
+        for (int col = 0; col < table.ColCount(); ++col)
+            if (folded.FoundIn(table.Cell(col, row))) {
+                rows.push_back(row);
+                break;
+            }
+    return rows;
+}
+
 void CheckProducts(std::string_view text) {
     const GatewayReply reply = GatewayReply::Read(text, kProductRowValues);
     StringTable catalogue(5, 0);
     catalogue.AppendRow({"old", "old", "0", "0", "L"});
-    QStringList barcodes;
-    QStringList products;
-    FillProductRows(reply, catalogue, barcodes, products);
+    TextList barcodes;
+    CodedItemList products;
+    GatewayExchange exchange{QString()};
+    FillProductRows(exchange, std::string(text), catalogue, barcodes, products);
+    FuzzCheck(exchange.Success() == reply.Ok(), "a bad reply fails the exchange");
     if (!reply.Ok() && reply.RowCount() == 0) {
         FuzzCheck(catalogue.RowCount() == 1 && catalogue.Cell(0, 0) == QStringLiteral("old"),
                   "an unreadable reply leaves the catalogue");
@@ -44,10 +66,27 @@ void CheckProducts(std::string_view text) {
     FuzzCheck(catalogue.RowCount() == rows, "one catalogue row per reply row");
     FuzzCheck(barcodes.size() == rows && products.size() == rows, "lists aligned with the rows");
     for (int row = 0; row < rows; ++row) {
-        FuzzCheck(catalogue.Cell(3, row) == QString::number(row), "row index cell");
-        FuzzCheck(catalogue.Cell(0, row) == reply.Value(row, 0), "product code cell");
+        const std::vector<QString> expected{reply.Value(row, 0), reply.Value(row, 2),
+                                            StockCell(reply.Value(row, 5)), QString::number(row),
+                                            reply.Value(row, 6)};
+        FuzzCheck(catalogue.Row(row) == expected, "the row's cells");
         FuzzCheck(barcodes[row] == reply.Value(row, 4), "barcode of the row");
+        FuzzCheck(products[row] == CodedItem(reply.Value(row, 0), reply.Value(row, 2)),
+                  "coded item of the row");
     }
+    // The search text finds what a search cell by cell finds, for terms taken from the cells.
+    FuzzCheck(catalogue.SearchText() != nullptr, "the catalogue has its search text");
+    for (int row = 0; row < std::min(rows, 3); ++row)
+        for (const QString& cell : catalogue.Row(row)) {
+            const QString term = cell.mid(cell.size() / 3, 3);
+            StringTable found;
+            FilterStringTable(term, &found, &catalogue);
+            std::vector<int> foundRows;
+            for (int k = 0; k < found.RowCount(); ++k)
+                foundRows.push_back(found.Cell(3, k).toInt());
+            if (!term.contains(QChar(u'\0')))
+                FuzzCheck(foundRows == RowsHolding(catalogue, term), "search hits");
+        }
 }
 
 } // namespace

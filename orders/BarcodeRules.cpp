@@ -4,8 +4,6 @@
 
 #include "common/StringTable.h"
 
-#include <QStringMatcher>
-
 #include <algorithm>
 
 namespace {
@@ -13,7 +11,7 @@ namespace {
 // Catalogue columns.
 enum { kItemId = 0, kName = 1, kStock = 2, kRowNumber = 3, kSideCode = 4 };
 
-const QString& CellOf(const StringTable& table, int col, int row) {
+QString CellOf(const StringTable& table, int col, int row) {
     static const QString empty;
     return col < table.ColCount() ? table.Cell(col, row) : empty;
 }
@@ -46,22 +44,28 @@ void AppendProduct(StringTable& grid, const StringTable& catalogue, int product,
 
 } // namespace
 
-int FindBarcode(const QStringList& barcodes, int catalogueRows, const QString& code) {
-    if (code.isEmpty())
+int FindBarcode(const TextList& barcodes, int catalogueRows, const QString& code) {
+    const int entries = std::min(barcodes.size(), catalogueRows);
+    // An entry is valid text, so it holds no lone surrogate.
+    if (code.isEmpty() || entries <= 0 || !QStringView(code).isValidUtf16())
         return -1;
-    const int entries = std::min(static_cast<int>(barcodes.size()), catalogueRows);
-    // Prepared once: a scan that finds nothing walks every entry.
-    const QStringMatcher matcher(code, Qt::CaseSensitive);
-    for (int row = 0; row < entries; ++row) {
-        const QString& entry = barcodes[row];
-        if (entry.size() >= code.size() && matcher.indexIn(entry) >= 0)
-            return row;
+    const QByteArray utf8 = code.toUtf8();
+    const std::string_view wanted(utf8.constData(), static_cast<size_t>(utf8.size()));
+    // The entries lie one after another: one search over all of them, skipping a match that
+    // runs from one entry into the next.
+    const TextColumn& column = *barcodes.Column();
+    const std::string_view all = column.AllBytes().substr(0, column.End(entries - 1));
+    for (size_t at = all.find(wanted); at != std::string_view::npos;
+         at = all.find(wanted, at + 1)) {
+        const int entry = column.IndexAt(at);
+        if (at + wanted.size() <= column.End(entry))
+            return entry;
     }
     return -1;
 }
 
 ScanResult AddScannedProduct(StringTable& grid, const QString& code, bool montajMode,
-                             const QStringList& barcodes, const StringTable& catalogue) {
+                             const TextList& barcodes, const StringTable& catalogue) {
     const int product = FindBarcode(barcodes, catalogue.RowCount(), code);
     if (product < 0)
         return {ScanOutcome::NotFound,

@@ -189,7 +189,7 @@ void TForm3::CreatePanel1() {
     auto* rows = new QGridLayout(Panel1);
     auto* caption =
         Named(new QLabel(QStringLiteral("Modifica produs..."), Panel1), "Panel1Caption");
-    ComboBox2 = ItemCombo("ComboBox2", Panel1);
+    ComboBox2 = LongItemCombo("ComboBox2", Panel1);
     QLabel* productCaption =
         BuddyLabel(QStringLiteral("Denumire"), "ComboBox2Caption", ComboBox2, Panel1);
     Edit3 = Named(new QLineEdit(Panel1), "Edit3");
@@ -291,7 +291,8 @@ void TForm3::ResetForNewOrder() {
     ComboEdit1->SetText(QString());
     SetSearchText(QString());
     ComboEdit1->SetItems(app.ShopList);
-    SetComboItems(ComboBox2, app.ProductList);
+    SetComboItems(ComboBox2, app.ProductList.size(),
+                  [products = app.ProductList](int i) { return products.at(i); });
     // No shop is chosen: the switch is off and locked, as when the customer is cleared. Unticked
     // before the steps below, since the unticked state enables the quantity they lock.
     CheckBox1->setChecked(false);

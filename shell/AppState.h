@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/CodedItem.h"
 #include "common/StringTable.h"
+#include "common/TextColumn.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,8 +19,10 @@ struct AppState {
     QStringList ShopList;
     QStringList ShopClientList; // index-aligned with ShopList
     QStringList AgentList;
-    QStringList ProductList;        // index-aligned with ProductCatalogue
-    QStringList ProductBarcodeList; // index-aligned with ProductCatalogue
+    // Index-aligned with ProductCatalogue, and empty or as long as it is: a download empties them
+    // at its start and a failed product reply leaves them empty beside the old catalogue.
+    CodedItemList ProductList; // made from the catalogue's ItemId and name
+    TextList ProductBarcodeList;
     StringTable ProductCatalogue{kProductCatalogueColumns, 0};
     StringTable OrderListMirror; // the order list gives it its columns
 

@@ -1,10 +1,15 @@
 #include "ReferenceData.h"
 
+#include "AppState.h"
 #include "StockRule.h"
 #include "common/CodedItem.h"
+#include "common/GatewayExchange.h"
 #include "common/GatewayReply.h"
 #include "common/GridFilter.h"
 #include "common/StringTable.h"
+#include "common/TextColumn.h"
+
+#include <charconv>
 
 void AddClientRows(const GatewayReply& reply, QStringList& shops, QStringList& shopClients) {
     for (int row = 0; row < reply.RowCount(); ++row) {
@@ -18,29 +23,32 @@ void AddAgentRows(const GatewayReply& reply, QStringList& agents) {
         agents.append(CodedItem(reply.Value(row, 0), reply.Value(row, 1)));
 }
 
-void FillProductRows(const GatewayReply& reply, StringTable& catalogue, QStringList& barcodes,
-                     QStringList& products) {
+void FillProductRows(GatewayExchange& exchange, std::string&& text, StringTable& catalogue,
+                     TextList& barcodes, CodedItemList& products) {
+    const GatewayReply reply = exchange.Read(std::move(text), kProductRowValues);
     if (!reply.Ok() && reply.RowCount() == 0)
         return;
-    const int rows = reply.RowCount();
     // The reply is read: the old rows go now rather than after the new ones are made, so the
     // two catalogues never take memory at once.
     catalogue = StringTable();
-    StringTable filled(5, 0);
+    StringTable filled(kProductCatalogueColumns, 0);
+    TextColumn barcodeColumn;
+    const int rows = reply.RowCount();
     filled.Reserve(rows);
-    barcodes.reserve(barcodes.size() + rows);
-    products.reserve(products.size() + rows);
-    // The catalogue's texts first and the lists after: the product search scans every row on
-    // each keystroke, and rows whose texts lie side by side on the heap scan two to three times
-    // faster.
-    for (int row = 0; row < rows; ++row)
-        filled.AppendRow({reply.Value(row, 0), reply.Value(row, 2), StockCell(reply.Value(row, 5)),
-                          QString::number(row), reply.Value(row, 6)});
+    barcodeColumn.Reserve(rows, 0);
+    char number[16];
     for (int row = 0; row < rows; ++row) {
-        products.append(CodedItem(filled.Cell(0, row), filled.Cell(1, row)));
-        barcodes.append(reply.Value(row, 4));
+        const auto end = std::to_chars(number, number + sizeof number, row).ptr;
+        filled.AppendRowUtf8(
+            {reply.RawValue(row, 0), reply.RawValue(row, 2), StockCell(reply.RawValue(row, 5)),
+             std::string_view(number, static_cast<size_t>(end - number)), reply.RawValue(row, 6)});
+        barcodeColumn.Append(reply.RawValue(row, 4));
     }
+    filled.ShrinkToFit();
+    barcodeColumn.ShrinkToFit();
     // The product search scans this folded copy; built here, it is replaced with the rows.
     AttachSearchText(filled);
     catalogue = std::move(filled);
+    barcodes.Assign(std::move(barcodeColumn));
+    products = CodedItemList(catalogue, 0, 1, rows);
 }

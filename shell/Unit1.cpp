@@ -261,8 +261,8 @@ void TForm1::StartDownload(bool startup) {
             std::string agents = exchange.Get("agenti", {}, true);
             AddAgentRows(exchange.Read(std::move(agents), kAgentRowValues), shared.AgentList);
             std::string products = exchange.Get("produs", {{"UserId", download->agent}}, true);
-            FillProductRows(exchange.Read(std::move(products), kProductRowValues),
-                            shared.ProductCatalogue, shared.ProductBarcodeList, shared.ProductList);
+            FillProductRows(exchange, std::move(products), shared.ProductCatalogue,
+                            shared.ProductBarcodeList, shared.ProductList);
             download->rulat = exchange.Success();
         },
         [download] { download->rulat = false; },

@@ -1,9 +1,11 @@
 #include "Controls.h"
 
+#include "ItemListModel.h"
 #include "Naming.h"
 #include "StringGrid.h"
 
 #include <QComboBox>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QStringListModel>
 
@@ -13,12 +15,33 @@ StringGrid* Grid(const char* name, QWidget* parent) {
     return grid;
 }
 
-QComboBox* ItemCombo(const char* name, QWidget* parent) {
+static QComboBox* ComboOver(QAbstractItemModel* model, const char* name, QWidget* parent) {
     auto* combo = Named(new QComboBox(parent), name);
-    combo->setModel(new QStringListModel(combo));
+    combo->setModel(model);
+    model->setParent(combo);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
     return combo;
+}
+
+QComboBox* ItemCombo(const char* name, QWidget* parent) {
+    return ComboOver(new QStringListModel, name, parent);
+}
+
+QComboBox* LongItemCombo(const char* name, QWidget* parent) {
+    QComboBox* combo = ComboOver(new ItemListModel, name, parent);
+    // Items of one height: the list never measures every item.
+    if (auto* list = qobject_cast<QListView*>(combo->view()))
+        list->setUniformItemSizes(true);
+    return combo;
+}
+
+void SetComboItems(QComboBox* combo, int count, ItemListModel::ItemAt itemAt) {
+    const QSignalBlocker block(combo);
+    auto* model = qobject_cast<ItemListModel*>(combo->model());
+    Q_ASSERT(model);
+    model->SetItems(count, std::move(itemAt));
+    combo->setCurrentIndex(-1);
 }
 
 void SetComboItems(QComboBox* combo, const QStringList& items) {

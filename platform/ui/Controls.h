@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemListModel.h"
+
 #include <QStringList>
 
 class QComboBox;
@@ -13,9 +15,14 @@ StringGrid* Grid(const char* name, QWidget* parent);
 // measuring of every item for its size.
 QComboBox* ItemCombo(const char* name, QWidget* parent);
 
+// The same for a long list whose items are made when shown (see ItemListModel).
+QComboBox* LongItemCombo(const char* name, QWidget* parent);
+
 // Qt selects the first item of a filled empty combo and says so; here code fills and nothing is
 // selected, and no change handler runs.
 void SetComboItems(QComboBox* combo, const QStringList& items);
+// The same for a LongItemCombo.
+void SetComboItems(QComboBox* combo, int count, ItemListModel::ItemAt itemAt);
 // The items of a combo, as SetComboItems gave them.
 QStringList ComboItems(const QComboBox* combo);
 

@@ -132,7 +132,7 @@ void StringGrid::SetRowCount(int count) {
         SetSelected(-1);
 }
 
-const QString& StringGrid::Cells(int col, int row) const {
+QString StringGrid::Cells(int col, int row) const {
     return model_->Cell(col, row);
 }
 

@@ -34,7 +34,7 @@ public:
     // Keeps the selected row when it still exists, clears it otherwise.
     void SetRowCount(int count);
 
-    const QString& Cells(int col, int row) const;
+    QString Cells(int col, int row) const;
     void SetCells(int col, int row, QString text);
 
     QString Header(int col) const;

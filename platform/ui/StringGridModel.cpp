@@ -92,9 +92,8 @@ void StringGridModel::SetRowCount(int count) {
     }
 }
 
-const QString& StringGridModel::Cell(int col, int row) const {
-    static const QString none;
-    return Contains(col, row) ? table_.Cell(col, row) : none;
+QString StringGridModel::Cell(int col, int row) const {
+    return Contains(col, row) ? table_.Cell(col, row) : QString();
 }
 
 void StringGridModel::SetCell(int col, int row, QString text) {

@@ -28,7 +28,7 @@ public:
     void RefillTable(const std::function<void(StringTable&)>& fill);
     void SetColCount(int count);
     void SetRowCount(int count);
-    const QString& Cell(int col, int row) const;
+    QString Cell(int col, int row) const;
     void SetCell(int col, int row, QString text);
 
     const QStringList& Headers() const { return headers_; }

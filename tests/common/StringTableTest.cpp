@@ -106,3 +106,33 @@ TEST(StringTable, ATableMayViewItselfAndBeCopied) {
     EXPECT_EQ(table.RowCount(), 0);
     EXPECT_EQ(FirstColumn(copy), (std::vector<QString>{"0", "changed"}));
 }
+
+TEST(StringTable, CellsWrittenAnywhereKeepTheirNeighboursAndTheirText) {
+    StringTable table = Numbered(4);
+    table.SetCell(1, 1, "a much longer cell than before");
+    table.SetCell(1, 2, "");
+    table.SetCell(0, 0, "\u0103\u0219\u021b \u00ee\u00e2");
+    // A byte-order mark that starts a cell is part of it.
+    table.SetCell(0, 3, "\uFEFFbom");
+    table.DeleteRow(2);
+    table.AppendRowUtf8({"7", "\xC8\x9B"});
+    table.AppendRowOf(table, 0);
+    EXPECT_EQ(table.Row(0), (std::vector<QString>{"\u0103\u0219\u021b \u00ee\u00e2", "r0"}));
+    EXPECT_EQ(table.Row(1), (std::vector<QString>{"1", "a much longer cell than before"}));
+    EXPECT_EQ(table.Row(2), (std::vector<QString>{"\uFEFFbom", "r3"}));
+    EXPECT_EQ(table.Row(3), (std::vector<QString>{"7", "\u021b"}));
+    EXPECT_EQ(table.Row(4), table.Row(0));
+    EXPECT_EQ(table.RowCount(), 5);
+}
+
+TEST(StringTable, AViewKeepingOnlyItsRowsHoldsThemApartFromTheSource) {
+    StringTable source = Numbered(6);
+    StringTable view;
+    view.ViewRowsOf(source, {5, 1, 2, 3, 0});
+    view.KeepOnlyShownRows();
+    source = StringTable();
+    EXPECT_EQ(FirstColumn(view), (std::vector<QString>{"5", "1", "2", "3", "0"}));
+    EXPECT_EQ(view.Row(3), (std::vector<QString>{"3", "r3"}));
+    view.SetCell(1, 1, "x");
+    EXPECT_EQ(view.Row(1), (std::vector<QString>{"1", "x"}));
+}

@@ -228,7 +228,7 @@ TEST_F(NewOrderFormTest, CreationAndOpeningSetUpTheForm) {
     QStringList products;
     for (int i = 0; i < Form3->ComboBox2->count(); ++i)
         products << Form3->ComboBox2->itemText(i);
-    EXPECT_EQ(products, app.ProductList);
+    EXPECT_EQ(products, app.ProductList.ToStringList());
     EXPECT_EQ(products.size(), 5);
     EXPECT_EQ(Form3->ComboBox2->currentIndex(), -1);
     QStringList frames;

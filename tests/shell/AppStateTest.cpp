@@ -15,8 +15,9 @@ TEST(AppState, ResetRestoresTheCreationState) {
     app.ShopList << "1.Optica";
     app.ShopClientList << "9.Client";
     app.AgentList << "12.Agent";
-    app.ProductList << "5.Lentila";
-    app.ProductBarcodeList << "5941234567890";
+    app.ProductCatalogue.AppendRow({"5", "Lentila", "1", "0", ""});
+    app.ProductList = CodedItemList(app.ProductCatalogue, 0, 1, 1);
+    app.ProductBarcodeList.append("5941234567890");
     app.ProductCatalogue.SetRowCount(3);
     app.OrderListMirror.Resize(13, 2);
     app.PrintReplyStream = "[[1]]";

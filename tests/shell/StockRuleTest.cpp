@@ -20,6 +20,7 @@ TEST(StockRule, WholeUnitsBeforeTheDotOrABareDigitCount) {
         {u" 7 ", u"7"},
         // Without a dot: only ASCII digits, trimmed of blanks and control characters.
         {u"\t12\r\n", u"12"},
+        {u"\u0085 12\u009F\u007F", u"12"}, // C1 controls and DEL are control characters too
         {u"0012", u"0012"},
         {u"1 2", u"0"},
         {u"-3", u"0"},
@@ -34,6 +35,8 @@ TEST(StockRule, WholeUnitsBeforeTheDotOrABareDigitCount) {
         {u"abc.5", u"abc"},
         {u" \t.5", u"0"},
         {u"\u0001.5", u"0"},
+        {u"\u0085\u0080.5", u"0"},
+        {u"\u00A0.5", u"\u00A0"}, // a no-break space is not blank here
         {u"12.", u"12"},
         {u".", u"0"},
     };

@@ -192,7 +192,7 @@ TEST_F(MainMenuTest, ShortProductRowFailsTheDownload) {
     ASSERT_TRUE(WaitForDownload());
     EXPECT_EQ(OpenMessages(), QStringList{kGatewayFailure});
     EXPECT_EQ(MenuEnabled(), kOnlySettings);
-    ASSERT_EQ(App().ProductList, QStringList{"1.Lentila A"});
+    ASSERT_EQ(App().ProductList.ToStringList(), QStringList{"1.Lentila A"});
 }
 
 TEST_F(MainMenuTest, CatalogueTakesStockSideBarcodesAndRowNumbers) {
@@ -214,7 +214,7 @@ TEST_F(MainMenuTest, CatalogueTakesStockSideBarcodesAndRowNumbers) {
         EXPECT_EQ(catalogue.Cell(3, row), QString::number(row));
     }
     EXPECT_EQ(catalogue.Row(1), (std::vector<QString>{"11", "Lentila 7", "7", "1", "R"}));
-    EXPECT_EQ(App().ProductBarcodeList.mid(0, 2), (QStringList{"5941", "5941"}));
+    EXPECT_EQ(App().ProductBarcodeList.ToStringList().mid(0, 2), (QStringList{"5941", "5941"}));
     EXPECT_EQ(App().ProductList.at(4), "14.Lentila .5");
 }
 

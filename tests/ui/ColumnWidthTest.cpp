@@ -16,9 +16,14 @@ TEST(ColumnWidth, TrimsBlanksAndControlCharacters) {
         // Only characters up to U+0020 are trimmed: a no-break space stays.
         {QString(QChar(0xA0)) + "ab", 3},
         {QString::fromUtf8("Ștefan  "), 6},
+        {QString::fromUtf8(" \xF0\x9F\x98\x80 "), 2}, // one character, two UTF-16 units
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        const QByteArray utf8 = c.text.toUtf8();
         EXPECT_EQ(TrimmedLength(c.text), c.length) << c.text.toStdString();
+        EXPECT_EQ(TrimmedLength(std::string_view(utf8.constData(), size_t(utf8.size()))), c.length)
+            << c.text.toStdString();
+    }
 }
 
 TEST(ColumnWidth, LongerOfHeaderAndLongestTrimmedCell) {
