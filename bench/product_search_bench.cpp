@@ -35,6 +35,7 @@ bool LoadCatalogue(int catalogueRows) {
         app.ProductList.clear();
         app.ProductBarcodeList.clear();
         GatewayExchange exchange(QString::fromStdString(gateway.Address()));
+        exchange.AllowLargeReplies();
         std::string products = exchange.Get("produs", {{"UserId", "101"}}, true);
         FillProductRows(exchange, std::move(products), app.ProductCatalogue, app.ProductBarcodeList,
                         app.ProductList);

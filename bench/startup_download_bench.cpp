@@ -1,7 +1,9 @@
 // The reference-data downloads against a substitute gateway with a large catalogue: the start-up
 // download from showing the main menu to the enabled menu, and the one of "Comanda Noua", which
 // keeps the old catalogue until the product reply is read. Beside them, what they are measured
-// against: reading the same product reply and filling the tables from it on a fresh thread.
+// against: reading the same product reply and filling the tables from it on a fresh thread, and
+// the floor: one GET of the product reply on a bare libcurl handle into a buffer of its known
+// size, then simdjson visiting every value of it, as the reply reader's RawIteration does.
 // The gateway runs as a separate process, so its data do not count, and has built its replies
 // before any clock starts.
 //
@@ -9,9 +11,19 @@
 // download, peak_MB the highest resident memory during it, and peak_over_after_in_replies
 // (peak - after) / reply; held_MB and peak_over_held_in_replies the same once the allocator has
 // given back the memory it keeps free.
+//
+// Heap counters (the allocator's figures: chunks in use plus its mapped large blocks), per
+// product: held_B_per_product the heap in use once the download is applied minus the heap in use
+// before the application's forms were created, so it counts the forms and everything the download
+// keeps; for NewOrderDownload the forms were created once, before its first download, and the
+// figure is taken after the last one, with the new-order form open as the agent left it (the
+// rows its pick list keeps of the old catalogue included). values_B_per_product what those
+// products' values themselves take: the UTF-8 bytes of the item id, name, barcode, stock and side
+// in the reply, and the digits of the row number, which the catalogue keeps as text.
 
 #include "common/CodedItem.h"
 #include "common/GatewayExchange.h"
+#include "common/GatewayReply.h"
 #include "common/StringTable.h"
 #include "orders/Unit3.h"
 #include "platform/ble/BluetoothLE.h"
@@ -30,6 +42,8 @@
 #include "tests/support/GatewayProcess.h"
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <simdjson.h>
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +57,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -66,12 +81,34 @@ void ResetPeakResident() {
         refs.write("5");
 }
 
+double HeapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd);
+}
+
+QString Agent() {
+    return QString::fromStdString(SampleData::Standard().agents[0].id);
+}
+
+// The bytes of the values the application keeps of each product, on average.
+double ValueBytesPerProduct(const std::string& productReply) {
+    const GatewayReply reply = GatewayReply::Read(productReply, kProductRowValues);
+    size_t bytes = 0;
+    for (int row = 0; row < reply.RowCount(); ++row) {
+        for (const int position : {0, 2, 4, 5, 6})
+            bytes += reply.RawValue(row, position).size();
+        bytes += std::to_string(row).size();
+    }
+    return reply.RowCount() > 0 ? double(bytes) / reply.RowCount() : 0;
+}
+
 // One gateway at a time, for the catalogue size asked for; its product reply is fetched once,
 // which also has the gateway build it.
 struct Gateway {
     int products = -1;
     std::unique_ptr<GatewayProcess> process;
     std::string productReply;
+    double valueBytesPerProduct = 0;
 };
 
 const Gateway* GatewayFor(benchmark::State& state) {
@@ -84,10 +121,12 @@ const Gateway* GatewayFor(benchmark::State& state) {
         gateway.products = products;
         if (!gateway.process->Address().isEmpty()) {
             GatewayExchange exchange(gateway.process->Address());
-            const QString agent = QString::fromStdString(SampleData::Standard().agents[0].id);
+            exchange.AllowLargeReplies();
+            const QString agent = Agent();
             exchange.Get("client", {{"AgentId", agent}}, true);
             exchange.Get("agenti", {}, true);
             gateway.productReply = exchange.Get("produs", {{"UserId", agent}}, true);
+            gateway.valueBytesPerProduct = ValueBytesPerProduct(gateway.productReply);
         }
     }
     if (gateway.productReply.empty()) {
@@ -105,8 +144,7 @@ struct Surroundings {
         QDir(home.path()).mkpath("Documents");
         SettingsFile settings;
         settings.WriteString("url", gateway.process->Address());
-        settings.WriteString("idAgent",
-                             QString::fromStdString(SampleData::Standard().agents[0].id));
+        settings.WriteString("idAgent", Agent());
         devices->SetDiscoveryDuration(5);
     }
 
@@ -132,7 +170,10 @@ struct MemoryFigures {
     double peak = 0;
     double after = 0;
     double held = 0;
+    double heapBefore = 0; // before the forms were created
+    double heapAfter = 0;  // once the download is applied
     void Take() {
+        heapAfter = HeapInUse();
         after = StatusMegabytes("VmRSS");
         peak = StatusMegabytes("VmHWM");
         malloc_trim(0);
@@ -146,6 +187,8 @@ struct MemoryFigures {
         state.counters["held_MB"] = held;
         state.counters["peak_over_after_in_replies"] = (peak - after) / reply;
         state.counters["peak_over_held_in_replies"] = (peak - held) / reply;
+        state.counters["held_B_per_product"] = (heapAfter - heapBefore) / gateway.products;
+        state.counters["values_B_per_product"] = gateway.valueBytesPerProduct;
     }
 };
 
@@ -158,6 +201,7 @@ void StartupDownload(benchmark::State& state) {
     for (auto _ : state) {
         ResetAppState();
         ResetPeakResident();
+        memory.heapBefore = HeapInUse();
         const auto started = Clock::now();
         FormHost* host = surroundings.ShowMenu();
         WaitForDownload();
@@ -184,9 +228,10 @@ void NewOrderDownload(benchmark::State& state) {
         return;
     Surroundings surroundings(*gateway);
     ResetAppState();
+    MemoryFigures memory;
+    memory.heapBefore = HeapInUse();
     std::unique_ptr<FormHost> host(surroundings.ShowMenu());
     WaitForDownload();
-    MemoryFigures memory;
     for (auto _ : state) {
         Form3->Edit4->setText("Progresiva 1.67 Foto");
         Form3->Edit4Typing();
@@ -235,12 +280,57 @@ void ReadAndFillProducts(benchmark::State& state) {
     }
 }
 
+size_t AppendBody(char* data, size_t size, size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// The least a download can take: the product reply fetched and every value of it visited.
+void Floor(benchmark::State& state) {
+    const Gateway* gateway = GatewayFor(state);
+    if (!gateway)
+        return;
+    const std::string url =
+        QueryAddress(gateway->process->Address(), "produs", {{"UserId", Agent()}});
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) {
+        std::string body;
+        body.reserve(gateway->productReply.size() + simdjson::SIMDJSON_PADDING);
+        const auto started = Clock::now();
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        const CURLcode code = curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+        size_t touched = 0;
+        simdjson::ondemand::document doc;
+        const bool read = code == CURLE_OK && body.size() == gateway->productReply.size() &&
+                          !parser.iterate(body.data(), body.size(), body.capacity()).get(doc);
+        if (read) {
+            for (auto row : doc.get_array()) {
+                for (auto value : row.get_array()) {
+                    touched += value.raw_json_token().value_unsafe().size();
+                }
+            }
+        }
+        benchmark::DoNotOptimize(touched);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+        if (!read) {
+            state.SkipWithError("the product reply was not fetched");
+            break;
+        }
+    }
+}
+
 // Each size's downloads next to the reading they are measured against, in one run.
 void RegisterSizes() {
     for (const int products : {100000, 500000})
-        for (const auto& [name, run] : {std::pair{"StartupDownload", &StartupDownload},
-                                        std::pair{"NewOrderDownload", &NewOrderDownload},
-                                        std::pair{"ReadAndFillProducts", &ReadAndFillProducts}})
+        for (const auto& [name, run] :
+             {std::pair{"StartupDownload", &StartupDownload},
+              std::pair{"NewOrderDownload", &NewOrderDownload},
+              std::pair{"ReadAndFillProducts", &ReadAndFillProducts}, std::pair{"Floor", &Floor}})
             benchmark::RegisterBenchmark(name, run)->Arg(products)->UseManualTime()->Unit(
                 benchmark::kMillisecond);
 }

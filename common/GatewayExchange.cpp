@@ -108,6 +108,10 @@ void GatewayExchange::SetReplyLimitMs(std::optional<int> ms) {
     client_->SetReplyLimitMs(ms);
 }
 
+void GatewayExchange::AllowLargeReplies() {
+    client_->AllowLargeReplies();
+}
+
 std::string GatewayExchange::Get(const QString& operation, const GatewayParams& params,
                                  bool tolerate404) {
     try {

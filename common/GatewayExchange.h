@@ -54,6 +54,9 @@ public:
 
     // Time allowed for each whole request from now on; none by default.
     void SetReplyLimitMs(std::optional<int> ms);
+    // Replies up to the process-wide size limit from now on, for the catalogue and stock
+    // downloads; every other exchange keeps the ordinary limit (HttpClient).
+    void AllowLargeReplies();
 
     bool Success() const { return success_; }
     void Fail() { success_ = false; }

@@ -21,6 +21,7 @@
 
 void StockDownloadRequest(StockDownload& download) {
     GatewayExchange exchange(download.link);
+    exchange.AllowLargeReplies();
     const std::string sJSON = exchange.Get("stoc", {{"UserId", download.agent}}, true);
     const GatewayReply reply = exchange.Read(sJSON, kStockRowValues);
     download.rulat = exchange.Success();
@@ -48,7 +49,8 @@ void TForm1::Button4Click() {
     download->agent = Form2->Edit4->text();
     download->rulat = true;
     ++stockDownloads_;
-    RunTask([download] { StockDownloadRequest(*download); }, [download] { download->rulat = false; },
+    RunTask([download] { StockDownloadRequest(*download); },
+            [download] { download->rulat = false; },
             [download, form = QPointer<TForm1>(this)] {
                 if (form)
                     form->StockDownloadApply(*download);

@@ -255,6 +255,7 @@ void TForm1::StartDownload(bool startup) {
         [download] {
             AppState& shared = App();
             GatewayExchange exchange(download->link);
+            exchange.AllowLargeReplies();
             std::string clients = exchange.Get("client", {{"AgentId", download->agent}}, true);
             AddClientRows(exchange.Read(std::move(clients), kClientRowValues), shared.ShopList,
                           shared.ShopClientList);

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -142,6 +143,10 @@ void HttpClient::SetTrustedCertificates(std::string pem) {
     trustedPem = std::move(pem);
 }
 
+size_t HttpClient::ReplySizeLimitNow() const {
+    return largeReplies_ ? ReplySizeLimit() : std::min(kOrdinaryReplySizeLimit, ReplySizeLimit());
+}
+
 HttpClient::HttpClient() {
     if (GlobalInit()) {
         handle_ = curl_easy_init();
@@ -177,7 +182,7 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* postBo
             result.error = kQuitting;
             return result;
         }
-        Transfer transfer{&result.body, curl, ReplySizeLimit(), StallLimit()};
+        Transfer transfer{&result.body, curl, ReplySizeLimitNow(), StallLimit()};
         transfer.stallText =
             "nothing sent or received for " + std::to_string(transfer.stallLimit.count()) + " ms";
         // Clears the options of the previous request but keeps its connection.

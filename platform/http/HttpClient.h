@@ -20,10 +20,15 @@ struct HttpResult {
 // Every request fails as a transport failure when nothing has been sent or received for the
 // stall limit (counted from its start; a slow but living reply goes on for as long as it takes),
 // when the reply body grows past the size limit, and at once when the application is quitting.
+//
+// The size limit is the ordinary one (32 MB) unless the client allows large replies, and never
+// more than the process-wide limit (256 MB): only the catalogue and stock downloads need room
+// for a large reply; any other reply that large is a fault, ended before it fills the memory.
 class HttpClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultStallLimit{30'000};
     static constexpr size_t kDefaultReplySizeLimit = size_t{256} * 1024 * 1024;
+    static constexpr size_t kOrdinaryReplySizeLimit = size_t{32} * 1024 * 1024;
     // Room a body of announced size has after its end, for a JSON reader that pads its text
     // (simdjson's 64 bytes), so a large reply is read without being copied.
     static constexpr size_t kBodySlack = 64;
@@ -46,6 +51,10 @@ public:
     void SetConnectLimitMs(std::optional<int> ms) { connectLimitMs_ = ms; }
     // Time allowed for a whole request; none by default.
     void SetReplyLimitMs(std::optional<int> ms) { replyLimitMs_ = ms; }
+    // Replies up to the process-wide limit from now on, instead of the ordinary limit.
+    void AllowLargeReplies() { largeReplies_ = true; }
+    // The size limit of a request started now.
+    size_t ReplySizeLimitNow() const;
 
     // A status in 200..299 succeeds; so does 404 when tolerate404 is set.
     HttpResult Get(const std::string& url, bool tolerate404 = false);
@@ -59,4 +68,5 @@ private:
     void* multi_ = nullptr;  // CURLM*, runs handle_'s transfers
     std::optional<int> connectLimitMs_;
     std::optional<int> replyLimitMs_;
+    bool largeReplies_ = false;
 };

@@ -147,6 +147,38 @@ TEST_F(StalledReply, AReplyOverTheSizeLimitFails) {
     }
 }
 
+TEST_F(StalledReply, OnlyAnExchangeThatAllowsLargeRepliesGoesPastTheOrdinaryLimit) {
+    constexpr size_t kOrdinary = HttpClient::kOrdinaryReplySizeLimit;
+    static_assert(kOrdinary < HttpClient::kDefaultReplySizeLimit);
+    const struct {
+        const char* name;
+        size_t processLimit;
+        bool large;
+        size_t size;
+        bool ok;
+    } cases[] = {
+        {"ordinary, at its limit", HttpClient::kDefaultReplySizeLimit, false, kOrdinary, true},
+        {"ordinary, over its limit", HttpClient::kDefaultReplySizeLimit, false, kOrdinary + 1,
+         false},
+        {"large, over the ordinary limit", HttpClient::kDefaultReplySizeLimit, true, kOrdinary + 1,
+         true},
+        {"large, over a shortened process-wide limit", 100, true, 101, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpClient::SetReplySizeLimit(c.processLimit);
+        gateway.SetReply("id=produs", {.body = std::string(c.size, 'x')});
+        GatewayExchange exchange(Server());
+        if (c.large)
+            exchange.AllowLargeReplies();
+        const std::string body = exchange.Get("produs", {}, true);
+        EXPECT_EQ(exchange.Success(), c.ok) << exchange.LastError().toStdString();
+        EXPECT_EQ(body.size(), c.ok ? c.size : 0);
+        if (!c.ok)
+            EXPECT_EQ(exchange.LastError(), "reply too large");
+    }
+}
+
 TEST_F(StalledReply, QuittingCutsOffTheRequestInFlightAndFailsLaterOnesAtOnce) {
     gateway.SetSilent(true);
     // The stall limit stays at its 30 s: only the flag can end this request in time.
