@@ -1,9 +1,10 @@
 // One keystroke of the new-order form's product search over catalogues of 100,000 and 500,000
 // lenses: the typing handler filters the catalogue into the pick list, which is then painted.
-// Beside each, the floor it is measured against: one pass of the filter's matching routine over
-// the catalogue's folded text, counting hits.
+// Beside each, the floor it is measured against: a plain SSE2 scan over the catalogue's cells
+// folded into one UTF-16 text, counting hits.
 #include "common/GatewayExchange.h"
 #include "common/GridFilter.h"
+#include "common/StringTable.h"
 #include "orders/Unit3.h"
 #include "platform/ui/FormHost.h"
 #include "platform/ui/StringGrid.h"
@@ -20,6 +21,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -85,22 +93,65 @@ void ProductSearchKeystroke(benchmark::State& state) {
                        .toStdString());
 }
 
+// The catalogue's cells folded as the search folds them (only A..Z), each followed by a NUL, as
+// UTF-16: the plain layout the reference scan runs over.
+std::u16string FoldedCells(const StringTable& table) {
+    std::u16string text;
+    for (int row = 0; row < table.RowCount(); ++row)
+        for (const QString& cell : table.Row(row)) {
+            for (const QChar c : cell) {
+                const char16_t unit = c.unicode();
+                text.push_back(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
+            }
+            text.push_back(u'\0');
+        }
+    return text;
+}
+
+// Where text holds term at or after from, text.size() when nowhere: eight starts a step, each a
+// candidate when its unit equals the term's first and the one length - 1 on equals its last.
+size_t NextHit(std::u16string_view text, std::u16string_view term, size_t from) {
+    const size_t length = term.size();
+    if (text.size() < length)
+        return text.size();
+    const size_t lastStart = text.size() - length;
+    size_t at = from;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(static_cast<short>(term.front()));
+    const __m128i last = _mm_set1_epi16(static_cast<short>(term.back()));
+    for (; at + 8 <= lastStart + 1; at += 8) {
+        const auto load = [&](size_t k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
+        };
+        unsigned bits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpeq_epi16(load(at), first), _mm_cmpeq_epi16(load(at + length - 1), last)))) &
+            0x5555u;
+        for (; bits; bits &= bits - 1) {
+            const size_t start = at + static_cast<size_t>(__builtin_ctz(bits)) / 2;
+            if (length <= 2 || std::memcmp(text.data() + start + 1, term.data() + 1,
+                                           (length - 2) * sizeof(char16_t)) == 0)
+                return start;
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at)
+        if (text[at] == term.front() && text.compare(at, length, term) == 0)
+            return at;
+    return text.size();
+}
+
 void ProductSearchScan(benchmark::State& state) {
     if (!HaveCatalogue(state))
         return;
     const FoldedSearchTerm term(Terms[state.range(1)]);
-    const FoldedRows* folded = App().ProductCatalogue.SearchText().get();
-    if (!folded) {
-        state.SkipWithError("the catalogue has no search text");
-        return;
-    }
-    const QStringView text = folded->Text();
-    const qsizetype step = std::max<qsizetype>(term.Folded().size(), 1);
+    const std::u16string text = FoldedCells(App().ProductCatalogue);
+    const std::u16string_view folded(term.Folded().utf16(), size_t(term.Folded().size()));
     int hits = 0;
     for (auto _ : state) {
         hits = 0;
-        for (qsizetype at = 0, found; at < text.size() && (found = term.Find(text.sliced(at))) >= 0;
-             at += found + step)
+        for (size_t at = NextHit(text, folded, 0); at < text.size();
+             at = NextHit(text, folded, at + folded.size()))
             ++hits;
         benchmark::DoNotOptimize(hits);
     }

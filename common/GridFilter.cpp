@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+
+#if defined(__GNUC__) && defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 inline char16_t FoldAscii(char16_t c) {
@@ -139,48 +145,380 @@ bool FoldedSearchTerm::BeginsWith(QStringView text) const {
     return FoldAscii(*at) == term[0] && RestMatches(at, term, termLength);
 }
 
+namespace {
+// The widest vector read, in units: the text carries this many separators past its end.
+constexpr size_t TextPadding = 32;
+
+inline bool IsAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char c : text)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+template <class Unit> inline Unit* AppendFoldedAscii(std::string_view text, Unit* out) {
+    for (const char c : text)
+        *out++ = Unit(FoldAscii(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Vector operations over units of one width: Bits gives one set bit per equal unit, at the
+// unit's first byte.
+#if defined(__GNUC__) && defined(__SSE2__)
+#define LENSORDERS_X86_SCAN 1
+template <class Unit> struct Sse2 {
+    using Vector = __m128i;
+    static constexpr size_t Lanes = 16 / sizeof(Unit);
+    static Vector Splat(Unit u) {
+        if constexpr (sizeof(Unit) == 1)
+            return _mm_set1_epi8(static_cast<char>(u));
+        else
+            return _mm_set1_epi16(static_cast<short>(u));
+    }
+    static Vector Load(const Unit* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+    static Vector Equal(Vector a, Vector b) {
+        if constexpr (sizeof(Unit) == 1)
+            return _mm_cmpeq_epi8(a, b);
+        else
+            return _mm_cmpeq_epi16(a, b);
+    }
+    static Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
+    static std::uint32_t Bits(Vector v) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+        return sizeof(Unit) == 1 ? bits : bits & 0x5555u;
+    }
+};
+
+// The AVX2 functions return and take 256-bit vectors between each other only, all inlined into
+// the one AVX2 entry point; the ABI note GCC makes about them does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class Unit> struct Avx2 {
+    using Vector = __m256i;
+    static constexpr size_t Lanes = 32 / sizeof(Unit);
+    __attribute__((target("avx2"))) static Vector Splat(Unit u) {
+        if constexpr (sizeof(Unit) == 1)
+            return _mm256_set1_epi8(static_cast<char>(u));
+        else
+            return _mm256_set1_epi16(static_cast<short>(u));
+    }
+    __attribute__((target("avx2"))) static Vector Load(const Unit* at) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+    __attribute__((target("avx2"))) static Vector Equal(Vector a, Vector b) {
+        if constexpr (sizeof(Unit) == 1)
+            return _mm256_cmpeq_epi8(a, b);
+        else
+            return _mm256_cmpeq_epi16(a, b);
+    }
+    __attribute__((target("avx2"))) static Vector And(Vector a, Vector b) {
+        return _mm256_and_si256(a, b);
+    }
+    __attribute__((target("avx2"))) static std::uint32_t Bits(Vector v) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+        return sizeof(Unit) == 1 ? bits : bits & 0x55555555u;
+    }
+};
+#else
+template <class Unit> struct OneUnit {
+    using Vector = Unit;
+    static constexpr size_t Lanes = 1;
+    static Vector Splat(Unit u) { return u; }
+    static Vector Load(const Unit* at) { return *at; }
+    static Vector Equal(Vector a, Vector b) { return a == b; }
+    static Vector And(Vector a, Vector b) { return a & b; }
+    static std::uint32_t Bits(Vector v) { return v ? 1u : 0u; }
+};
+#endif
+
+inline unsigned LowestBit(std::uint32_t bits) {
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctz(bits));
+#else
+    unsigned bit = 0;
+    while (!(bits & 1u)) {
+        bits >>= 1;
+        ++bit;
+    }
+    return bit;
+#endif
+}
+
+// The row of the block that holds position at, from row on: hits mostly come a few rows apart,
+// so those are looked at before halving the rest.
+inline size_t RowAt(const std::uint32_t* starts, size_t rowCount, size_t row, size_t at) {
+    for (int step = 0; step < 8; ++step, ++row)
+        if (starts[row + 1] > at)
+            return row;
+    return static_cast<size_t>(std::upper_bound(starts + row + 1, starts + rowCount + 1, at) -
+                               starts) -
+           1;
+}
+
+// True when the units between the first and the last match; most terms are a few units long, too
+// short for a call to memcmp to pay.
+template <class Unit> inline bool MiddleMatches(const Unit* at, const Unit* term, size_t length) {
+    for (size_t k = 1; k + 1 < length; ++k)
+        if (at[k] != term[k])
+            return false;
+    return true;
+}
+
+// Appends the rows of the block with a cell that holds term (no separator in it, length >= 1).
+// A start is a candidate when its unit equals the term's first and the unit length - 1 on equals
+// its last; only candidates are compared in full, and a row stops being scanned at its first hit.
+template <class Ops, bool OneUnitTerm, class Unit>
+inline void ScanBlock(const Unit* text, const std::uint32_t* starts, const std::int32_t* numbers,
+                      size_t rowCount, const Unit* term, size_t length, std::vector<int>& rows) {
+    const size_t end = starts[rowCount];
+    if (end < length)
+        return;
+    const size_t lastStart = end - length;
+    const typename Ops::Vector first = Ops::Splat(term[0]);
+    const typename Ops::Vector last = Ops::Splat(term[length - 1]);
+    size_t row = 0;
+    size_t at = 0;
+    while (at <= lastStart) {
+#if defined(__GNUC__)
+        // The scan waits on memory: asking for the text a little ahead keeps more of it coming.
+        __builtin_prefetch(text + at + 1024);
+#endif
+        typename Ops::Vector hits = Ops::Equal(Ops::Load(text + at), first);
+        if constexpr (!OneUnitTerm)
+            hits = Ops::And(hits, Ops::Equal(Ops::Load(text + at + length - 1), last));
+        std::uint32_t bits = Ops::Bits(hits);
+        size_t next = at + Ops::Lanes;
+        while (bits) {
+            const size_t start = at + LowestBit(bits) / sizeof(Unit);
+            if (start > lastStart)
+                return;
+            if (MiddleMatches(text + start, term, length)) {
+                row = RowAt(starts, rowCount, row, start);
+                rows.push_back(numbers[row]);
+                next = starts[++row];
+                break;
+            }
+            bits &= bits - 1;
+        }
+        at = next;
+    }
+}
+
+template <class Ops, class Unit>
+inline void ScanWith(const Unit* text, const std::uint32_t* starts, const std::int32_t* numbers,
+                     size_t rowCount, const Unit* term, size_t length, std::vector<int>& rows) {
+    if (length == 1)
+        ScanBlock<Ops, true>(text, starts, numbers, rowCount, term, length, rows);
+    else
+        ScanBlock<Ops, false>(text, starts, numbers, rowCount, term, length, rows);
+}
+
+template <class Unit>
+using ScanFunction = void (*)(const Unit*, const std::uint32_t*, const std::int32_t*, size_t,
+                              const Unit*, size_t, std::vector<int>&);
+
+#if defined(LENSORDERS_X86_SCAN)
+template <class Unit>
+void ScanSse2(const Unit* text, const std::uint32_t* starts, const std::int32_t* numbers,
+              size_t rowCount, const Unit* term, size_t length, std::vector<int>& rows) {
+    ClearUpperVectorState();
+    ScanWith<Sse2<Unit>>(text, starts, numbers, rowCount, term, length, rows);
+}
+
+template <class Unit>
+__attribute__((target("avx2"), flatten)) void
+ScanAvx2(const Unit* text, const std::uint32_t* starts, const std::int32_t* numbers,
+         size_t rowCount, const Unit* term, size_t length, std::vector<int>& rows) {
+    ScanWith<Avx2<Unit>>(text, starts, numbers, rowCount, term, length, rows);
+}
+#pragma GCC diagnostic pop
+
+template <class Unit> ScanFunction<Unit> PickScan() {
+    static const ScanFunction<Unit> scan = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? &ScanAvx2<Unit> : &ScanSse2<Unit>;
+    }();
+    return scan;
+}
+#else
+template <class Unit> ScanFunction<Unit> PickScan() {
+    return &ScanWith<OneUnit<Unit>, Unit>;
+}
+#endif
+
+// Appends the rows of the block with at least one cell: what an empty term is found in.
+void RowsWithCells(const std::vector<std::uint32_t>& starts,
+                   const std::vector<std::int32_t>& numbers, std::vector<int>& rows) {
+    for (size_t row = 0; row < numbers.size(); ++row)
+        if (starts[row + 1] > starts[row])
+            rows.push_back(numbers[row]);
+}
+} // namespace
+
+void FoldedRows::Builder::Reserve(int rows, size_t textBytes) {
+    // Most rows are expected to fit in a byte a unit; the others grow their block as they come.
+    const size_t count = size_t(std::max(rows, 0));
+    narrow_.text.reserve(narrow_.text.size() + textBytes + TextPadding);
+    narrow_.starts.reserve(narrow_.starts.size() + count + 1);
+    narrow_.rows.reserve(narrow_.rows.size() + count);
+}
+
+void FoldedRows::Builder::AddRow(const std::string_view* cells, int count) {
+    const int number = rowCount_++;
+    size_t length = 0;
+    bool ascii = true;
+    for (int col = 0; col < count; ++col) {
+        length += cells[col].size() + 1;
+        ascii = ascii && IsAscii(cells[col]);
+    }
+    if (ascii) {
+        // UTF-8 and its folded text have the same units here: no decoding.
+        std::vector<std::uint8_t>& text = narrow_.text;
+        const size_t start = text.size();
+        narrow_.starts.push_back(static_cast<std::uint32_t>(start));
+        narrow_.rows.push_back(number);
+        text.resize(start + length);
+        std::uint8_t* out = text.data() + start;
+        for (int col = 0; col < count; ++col) {
+            out = AppendFoldedAscii(cells[col], out);
+            *out++ = std::uint8_t(Separator);
+        }
+        fits_ = fits_ && text.size() + TextPadding <= UINT32_MAX;
+        return;
+    }
+    row_.clear();
+    char16_t widest = 0;
+    for (int col = 0; col < count; ++col) {
+        const std::string_view cell = cells[col];
+        if (IsAscii(cell)) {
+            for (const char c : cell)
+                row_.push_back(FoldAscii(static_cast<unsigned char>(c)));
+        } else {
+            decoded_ = QString::fromUtf8(cell.data(), qsizetype(cell.size()));
+            for (const QChar c : std::as_const(decoded_)) {
+                const char16_t unit = FoldAscii(c.unicode());
+                widest = std::max(widest, unit);
+                row_.push_back(unit);
+            }
+        }
+        row_.push_back(Separator);
+    }
+    const auto append = [&](auto& block) {
+        using Unit = typename std::decay_t<decltype(block.text)>::value_type;
+        block.starts.push_back(static_cast<std::uint32_t>(block.text.size()));
+        block.rows.push_back(number);
+        for (const char16_t unit : row_)
+            block.text.push_back(Unit(unit));
+        fits_ = fits_ && block.text.size() + TextPadding <= UINT32_MAX;
+    };
+    if (widest < 256)
+        append(narrow_);
+    else
+        append(wide_);
+}
+
+void FoldedRows::Builder::FinishInto(FoldedRows& rows) {
+    const auto close = [](auto& block) {
+        using Unit = typename std::decay_t<decltype(block.text)>::value_type;
+        block.starts.push_back(static_cast<std::uint32_t>(block.text.size()));
+        block.text.resize(block.text.size() + TextPadding, Unit(Separator));
+        // A catalogue is held for a long time: a generous reserve is given back.
+        if (block.text.capacity() > block.text.size() + block.text.size() / 8)
+            block.text.shrink_to_fit();
+        block.starts.shrink_to_fit();
+        block.rows.shrink_to_fit();
+    };
+    close(narrow_);
+    close(wide_);
+    rows.narrow_ = std::move(narrow_);
+    rows.wide_ = std::move(wide_);
+    rows.rowCount_ = rowCount_;
+    rows.fits_ = fits_;
+    *this = Builder();
+}
+
+std::shared_ptr<const FoldedRows> FoldedRows::Builder::Finish() {
+    std::shared_ptr<FoldedRows> rows(new FoldedRows());
+    FinishInto(*rows);
+    return rows;
+}
+
 FoldedRows::FoldedRows(const StringTable& table) {
     const int rowCount = table.RowCount();
-    qsizetype length = 0;
+    size_t textBytes = 0;
     for (int row = 0; row < rowCount; ++row)
         for (const QString& cell : table.Row(row))
-            length += cell.size() + 1;
-    text_.resize(length);
-    char16_t* out = reinterpret_cast<char16_t*>(text_.data());
-    rowStarts_.reserve(size_t(rowCount) + 1);
-    qsizetype at = 0;
+            textBytes += size_t(cell.size()) + 1;
+    Builder builder;
+    builder.Reserve(rowCount, textBytes);
+    std::vector<std::string> utf8;
+    std::vector<std::string_view> cells;
     for (int row = 0; row < rowCount; ++row) {
-        rowStarts_.push_back(at);
-        for (const QString& cell : table.Row(row)) {
-            for (const QChar c : cell)
-                out[at++] = FoldAscii(c.unicode());
-            out[at++] = Separator;
+        const std::vector<QString>& source = table.Row(row);
+        utf8.resize(source.size());
+        cells.resize(source.size());
+        for (size_t col = 0; col < source.size(); ++col) {
+            const QString& cell = source[col];
+            std::string& bytes = utf8[col];
+            bytes.clear();
+            // What toUtf8 gives, without a new array for the common all-ASCII cell.
+            if (std::all_of(cell.begin(), cell.end(), [](QChar c) { return c.unicode() < 0x80; }))
+                for (const QChar c : cell)
+                    bytes.push_back(static_cast<char>(c.unicode()));
+            else
+                bytes = cell.toUtf8().toStdString();
+            cells[col] = bytes;
         }
+        builder.AddRow(cells.data(), static_cast<int>(cells.size()));
     }
-    rowStarts_.push_back(at);
+    builder.FinishInto(*this);
 }
 
 bool FoldedRows::Search(const FoldedSearchTerm& term, std::vector<int>& rows) const {
-    if (term.Folded().contains(QChar(Separator)))
+    const QStringView folded = term.Folded();
+    if (folded.contains(QChar(Separator)) || !fits_)
         return false;
-    const QStringView text(text_);
-    qsizetype at = 0;
-    auto rowEnd = rowStarts_.begin() + 1;
-    while (at < text.size()) {
-        const qsizetype found = term.Find(text.sliced(at));
-        if (found < 0)
-            break;
-        // The match lies within one cell, so in the row whose end comes first after it; hits
-        // are often in the next few rows, so look there before halving the rest.
-        const qsizetype hit = at + found;
-        auto probe = rowEnd;
-        for (int step = 0; step < 4 && probe != rowStarts_.end() && *probe <= hit; ++step)
-            ++probe;
-        rowEnd = (probe == rowStarts_.end() || *probe > hit)
-                     ? probe
-                     : std::upper_bound(probe, rowStarts_.end(), hit);
-        rows.push_back(static_cast<int>(rowEnd - rowStarts_.begin()) - 1);
-        at = *rowEnd;
+    const size_t first = rows.size();
+    const size_t length = size_t(folded.size());
+    const char16_t* wideTerm = folded.utf16();
+    const bool narrowTerm =
+        std::all_of(wideTerm, wideTerm + length, [](char16_t unit) { return unit < 256; });
+    if (length == 0) {
+        RowsWithCells(narrow_.starts, narrow_.rows, rows);
+    } else if (narrowTerm && !narrow_.rows.empty()) {
+        std::uint8_t bytes[64];
+        std::vector<std::uint8_t> longTerm;
+        std::uint8_t* narrowed = bytes;
+        if (length > sizeof bytes) {
+            longTerm.resize(length);
+            narrowed = longTerm.data();
+        }
+        std::copy(wideTerm, wideTerm + length, narrowed);
+        PickScan<std::uint8_t>()(narrow_.text.data(), narrow_.starts.data(), narrow_.rows.data(),
+                                 narrow_.rows.size(), narrowed, length, rows);
+    }
+    if (wide_.rows.empty())
+        return true;
+    // The narrow block's rows are already in place when the wide block has none; otherwise the
+    // two lists, each in table order, are merged from the back so that nothing is copied twice.
+    const bool merge = rows.size() != first;
+    std::vector<int> wideRows;
+    std::vector<int>& wideOut = merge ? wideRows : rows;
+    if (length == 0)
+        RowsWithCells(wide_.starts, wide_.rows, wideOut);
+    else
+        PickScan<char16_t>()(wide_.text.data(), wide_.starts.data(), wide_.rows.data(),
+                             wide_.rows.size(), wideTerm, length, wideOut);
+    if (merge && !wideRows.empty()) {
+        const size_t narrowEnd = rows.size();
+        rows.resize(narrowEnd + wideRows.size());
+        const int* const narrowBegin = rows.data() + first;
+        int* narrow = rows.data() + narrowEnd;
+        int* out = rows.data() + rows.size();
+        for (const int* wide = wideRows.data() + wideRows.size(); wide != wideRows.data();)
+            *--out = (narrow != narrowBegin && narrow[-1] > wide[-1]) ? *--narrow : *--wide;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "common/GridFilter.h"
 #include "common/StringTable.h"
+#include "tools/devgateway/SampleData.h"
 
 #include <gtest/gtest.h>
 
@@ -198,10 +199,24 @@ TEST(GridFilter, SearchTextKeepsTheRowsTheCellsDo) {
 
     for (StringTable& source : tables) {
         AttachSearchText(source);
-        std::vector<QString> terms = {"", "a", "A", "B", " ", "ab", "AB", "xab", "ya", "aB", "a b",
-                                      QString::fromUtf8("ă"), QString::fromUtf8("Ă"),
-                                      QString::fromUtf8("ăa"), QString::fromUtf8("aĂ"), Nul,
-                                      "a" + Nul + "b", QString(40, u'a')};
+        std::vector<QString> terms = {"",
+                                      "a",
+                                      "A",
+                                      "B",
+                                      " ",
+                                      "ab",
+                                      "AB",
+                                      "xab",
+                                      "ya",
+                                      "aB",
+                                      "a b",
+                                      QString::fromUtf8("ă"),
+                                      QString::fromUtf8("Ă"),
+                                      QString::fromUtf8("ăa"),
+                                      QString::fromUtf8("aĂ"),
+                                      Nul,
+                                      "a" + Nul + "b",
+                                      QString(40, u'a')};
         for (int k = 0; k < 6; ++k)
             terms.push_back(RandomText(random, 3));
         // The end of one cell joined to the start of the next, and a whole cell.
@@ -290,4 +305,137 @@ TEST(GridFilter, CopiesKeepTheirOwnSearchText) {
     ASSERT_TRUE(FilterStringTable("lentila", &dest, &copy));
     EXPECT_EQ(RowNumbers(dest), (std::vector<int>{1}));
     EXPECT_EQ(original, Catalogue());
+}
+
+namespace {
+using Utf8Rows = std::vector<std::vector<std::string>>;
+
+std::shared_ptr<const FoldedRows> BuildFolded(const Utf8Rows& rows) {
+    FoldedRows::Builder builder;
+    builder.Reserve(int(rows.size()), 64 * rows.size());
+    for (const std::vector<std::string>& row : rows) {
+        const std::vector<std::string_view> cells(row.begin(), row.end());
+        builder.AddRow(cells.data(), int(cells.size()));
+    }
+    return builder.Finish();
+}
+
+// The sample catalogue's lenses as the product search holds them: id, name, stock, row, side.
+Utf8Rows SampleCatalogue(int count) {
+    Utf8Rows rows;
+    for (const SampleProduct& p : SampleData::WithProducts(count).products)
+        rows.push_back({p.itemId, p.name, p.stock, std::to_string(rows.size()), p.side});
+    return rows;
+}
+
+// Cells over ASCII in both cases, digits, blanks and Romanian letters on both sides of 255, with
+// some empty, some longer than a vector, and a few edge cells: the units either side of 255, a
+// byte-order mark, a character beyond 16 bits and sequences that are not UTF-8.
+Utf8Rows RandomCatalogue(std::mt19937& random) {
+    static const std::vector<std::string> pieces = {"a", "A", "b", "B", "z", "Z", "0", "1", "9",
+                                                    " ", "ă", "Ă", "ș", "Ș", "ț", "î", "Î", "â"};
+    static const std::vector<std::string> edges = {"ÿ",
+                                                   "Ā",
+                                                   "\xEF\xBB\xBF"
+                                                   "a",
+                                                   "😀",
+                                                   "a\xC3",
+                                                   "\xFF"
+                                                   "b",
+                                                   "\xE2\x82"
+                                                   "A",
+                                                   "\xC0\xAF"};
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    Utf8Rows rows(size_t(pick(40)));
+    const int cols = 1 + pick(4);
+    for (std::vector<std::string>& row : rows)
+        for (int col = 0; col < cols; ++col) {
+            std::string cell;
+            const int length = pick(3) == 0 ? pick(70) : pick(6);
+            for (int k = 0; k < length; ++k)
+                cell += pick(30) == 0 ? edges[size_t(pick(int(edges.size())))]
+                                      : pieces[size_t(pick(int(pieces.size())))];
+            row.push_back(cell);
+        }
+    return rows;
+}
+} // namespace
+
+// The folded rows, however they were built, give the rows a cell-by-cell search gives, in order.
+TEST(GridFilter, FoldedRowsFindWhatTheCellsHold) {
+    std::mt19937 random(7031);
+    std::vector<Utf8Rows> catalogues = {SampleCatalogue(1500), {}, {{}, {""}, {"", "ț"}}};
+    for (int k = 0; k < 150; ++k)
+        catalogues.push_back(RandomCatalogue(random));
+    for (const Utf8Rows& catalogue : catalogues) {
+        std::vector<std::vector<QString>> decoded;
+        StringTable table(catalogue.empty() ? 0 : int(catalogue.back().size()), 0);
+        for (const std::vector<std::string>& row : catalogue) {
+            decoded.emplace_back();
+            for (const std::string& cell : row)
+                decoded.back().push_back(QString::fromUtf8(cell));
+            if (int(row.size()) == table.ColCount())
+                table.AppendRow(decoded.back());
+        }
+        // Long and one-unit terms, terms beyond 255, and pieces of the cells: whole, at their
+        // start, at their end and across the end of one and the start of the next.
+        std::vector<QString> terms = {"a",
+                                      "Z",
+                                      "1",
+                                      " ",
+                                      "ă",
+                                      "ț",
+                                      "â",
+                                      "ÿ",
+                                      "Ā",
+                                      "Sph",
+                                      "HMC Blue",
+                                      "Progresiva 1.67 Foto",
+                                      "110",
+                                      "Subțire",
+                                      "ușoară",
+                                      "Ușoară",
+                                      "Câmp Larg",
+                                      "Înalt Indice",
+                                      "😀",
+                                      QString(QChar(0xFFFD)),
+                                      QString(90, u'a'),
+                                      "",
+                                      "\uFEFFa"};
+        for (size_t row = 0; row < decoded.size(); row += 1 + decoded.size() / 12) {
+            const std::vector<QString>& cells = decoded[row];
+            for (size_t col = 0; col < cells.size(); ++col) {
+                terms.push_back(cells[col]);
+                terms.push_back(cells[col].left(3));
+                terms.push_back(cells[col].right(2));
+                if (col + 1 < cells.size())
+                    terms.push_back(cells[col].right(2) + cells[col + 1].left(2));
+            }
+        }
+        const std::shared_ptr<const FoldedRows> built = BuildFolded(catalogue);
+        const FoldedRows fromTable(table);
+        ASSERT_EQ(built->RowCount(), int(catalogue.size()));
+        for (const QString& term : terms) {
+            const FoldedSearchTerm folded(term);
+            std::vector<int> expected;
+            for (size_t row = 0; row < decoded.size(); ++row)
+                if (std::any_of(decoded[row].begin(), decoded[row].end(),
+                                [&](const QString& cell) { return folded.FoundIn(cell); }))
+                    expected.push_back(int(row));
+            std::vector<int> found = {-1};
+            ASSERT_TRUE(built->Search(folded, found)) << term.toStdString();
+            expected.insert(expected.begin(), -1); // what was there before stays first
+            EXPECT_EQ(found, expected) << term.toStdString();
+            if (table.RowCount() == int(catalogue.size())) {
+                found = {-1};
+                ASSERT_TRUE(fromTable.Search(folded, found));
+                EXPECT_EQ(found, expected) << "from the table: " << term.toStdString();
+            }
+        }
+        // A term holding the separator cannot be told from the end of a cell.
+        std::vector<int> found;
+        EXPECT_FALSE(built->Search(FoldedSearchTerm("a" + Nul), found));
+        EXPECT_FALSE(built->Search(FoldedSearchTerm(Nul), found));
+        EXPECT_TRUE(found.empty());
+    }
 }

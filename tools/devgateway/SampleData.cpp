@@ -127,6 +127,11 @@ SampleProduct MakeProduct(int i) {
     name += diameters[diameter];
     if (series > 0)
         name += " Seria " + std::to_string(series + 1);
+    // Some names end with a feature in Romanian: ț, ș and ă lie beyond Latin-1, â and î within,
+    // so the catalogue has names of both kinds.
+    static const char* features[] = {
+        "", "", " Câmp Larg", " Subțire Ușoară", " Anti-zgârieturi", " Înalt Indice", ""};
+    name += features[i % 7];
 
     SampleProduct p;
     p.itemId = std::to_string(10001 + i);
