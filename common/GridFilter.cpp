@@ -1,6 +1,7 @@
 #include "GridFilter.h"
 
 #include "StringTable.h"
+#include "TextColumn.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -88,16 +89,6 @@ inline void ClearUpperVectorState() {}
 #endif
 #endif
 
-// A catalogue's texts lie scattered over the heap. Asking for all cells of a row before the
-// first is compared lets their loads overlap instead of waiting for one after the other.
-inline void AskForTexts(const std::vector<QString>& cells) {
-#if defined(__GNUC__)
-    for (const QString& cell : cells)
-        __builtin_prefetch(cell.constData());
-#else
-    (void)cells;
-#endif
-}
 } // namespace
 
 FoldedSearchTerm::FoldedSearchTerm(const QString& term) : folded_(term) {
@@ -349,8 +340,8 @@ template <class Unit> ScanFunction<Unit> PickScan() {
 #endif
 
 // Appends the rows of the block with at least one cell: what an empty term is found in.
-void RowsWithCells(const std::vector<std::uint32_t>& starts,
-                   const std::vector<std::int32_t>& numbers, std::vector<int>& rows) {
+void RowsWithCells(const UnitBuffer<std::uint32_t>& starts, const UnitBuffer<std::int32_t>& numbers,
+                   std::vector<int>& rows) {
     for (size_t row = 0; row < numbers.size(); ++row)
         if (starts[row + 1] > starts[row])
             rows.push_back(numbers[row]);
@@ -365,6 +356,28 @@ void FoldedRows::Builder::Reserve(int rows, size_t textBytes) {
     narrow_.rows.reserve(narrow_.rows.size() + count);
 }
 
+// Folds cell into out, which has room for one unit per byte, and returns the end; nullptr when the
+// cell holds a sequence other than one of two bytes (those are decoded by Qt instead).
+inline char16_t* FoldTwoByteUtf8(std::string_view cell, char16_t* out, char16_t& widest) {
+    const auto* at = reinterpret_cast<const unsigned char*>(cell.data());
+    const auto* const end = at + cell.size();
+    while (at < end) {
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            *out++ = FoldAscii(lead);
+            ++at;
+        } else if (lead >= 0xC2 && lead < 0xE0 && end - at >= 2 && (at[1] & 0xC0) == 0x80) {
+            const auto unit = static_cast<char16_t>(((lead & 0x1F) << 6) | (at[1] & 0x3F));
+            widest = std::max(widest, unit);
+            *out++ = unit;
+            at += 2;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
 void FoldedRows::Builder::AddRow(const std::string_view* cells, int count) {
     const int number = rowCount_++;
     size_t length = 0;
@@ -375,42 +388,40 @@ void FoldedRows::Builder::AddRow(const std::string_view* cells, int count) {
     }
     if (ascii) {
         // UTF-8 and its folded text have the same units here: no decoding.
-        std::vector<std::uint8_t>& text = narrow_.text;
-        const size_t start = text.size();
-        narrow_.starts.push_back(static_cast<std::uint32_t>(start));
+        narrow_.starts.push_back(static_cast<std::uint32_t>(narrow_.text.size()));
         narrow_.rows.push_back(number);
-        text.resize(start + length);
-        std::uint8_t* out = text.data() + start;
+        std::uint8_t* out = narrow_.text.Grow(length);
         for (int col = 0; col < count; ++col) {
             out = AppendFoldedAscii(cells[col], out);
             *out++ = std::uint8_t(Separator);
         }
-        fits_ = fits_ && text.size() + TextPadding <= UINT32_MAX;
+        fits_ = fits_ && narrow_.text.size() + TextPadding <= UINT32_MAX;
         return;
     }
-    row_.clear();
+    // A UTF-8 sequence gives at most one UTF-16 unit per byte.
+    row_.resize(length);
+    char16_t* out = row_.data();
     char16_t widest = 0;
     for (int col = 0; col < count; ++col) {
         const std::string_view cell = cells[col];
-        if (IsAscii(cell)) {
-            for (const char c : cell)
-                row_.push_back(FoldAscii(static_cast<unsigned char>(c)));
-        } else {
-            decoded_ = QString::fromUtf8(cell.data(), qsizetype(cell.size()));
+        char16_t* const cellStart = out;
+        out = FoldTwoByteUtf8(cell, cellStart, widest);
+        if (!out) {
+            decoded_ = TextOfUtf8(cell); // as the table shows the cell
+            out = cellStart;
             for (const QChar c : std::as_const(decoded_)) {
                 const char16_t unit = FoldAscii(c.unicode());
                 widest = std::max(widest, unit);
-                row_.push_back(unit);
+                *out++ = unit;
             }
         }
-        row_.push_back(Separator);
+        *out++ = Separator;
     }
+    const size_t units = static_cast<size_t>(out - row_.data());
     const auto append = [&](auto& block) {
-        using Unit = typename std::decay_t<decltype(block.text)>::value_type;
         block.starts.push_back(static_cast<std::uint32_t>(block.text.size()));
         block.rows.push_back(number);
-        for (const char16_t unit : row_)
-            block.text.push_back(Unit(unit));
+        std::copy(row_.data(), row_.data() + units, block.text.Grow(units));
         fits_ = fits_ && block.text.size() + TextPadding <= UINT32_MAX;
     };
     if (widest < 256)
@@ -421,12 +432,10 @@ void FoldedRows::Builder::AddRow(const std::string_view* cells, int count) {
 
 void FoldedRows::Builder::FinishInto(FoldedRows& rows) {
     const auto close = [](auto& block) {
-        using Unit = typename std::decay_t<decltype(block.text)>::value_type;
         block.starts.push_back(static_cast<std::uint32_t>(block.text.size()));
-        block.text.resize(block.text.size() + TextPadding, Unit(Separator));
+        std::fill_n(block.text.Grow(TextPadding), TextPadding, Separator);
         // A catalogue is held for a long time: a generous reserve is given back.
-        if (block.text.capacity() > block.text.size() + block.text.size() / 8)
-            block.text.shrink_to_fit();
+        block.text.shrink_to_fit();
         block.starts.shrink_to_fit();
         block.rows.shrink_to_fit();
     };
@@ -447,31 +456,18 @@ std::shared_ptr<const FoldedRows> FoldedRows::Builder::Finish() {
 
 FoldedRows::FoldedRows(const StringTable& table) {
     const int rowCount = table.RowCount();
+    const int colCount = table.ColCount();
     size_t textBytes = 0;
     for (int row = 0; row < rowCount; ++row)
-        for (const QString& cell : table.Row(row))
-            textBytes += size_t(cell.size()) + 1;
+        for (int col = 0; col < colCount; ++col)
+            textBytes += table.CellUtf8(col, row).size() + 1;
     Builder builder;
     builder.Reserve(rowCount, textBytes);
-    std::vector<std::string> utf8;
-    std::vector<std::string_view> cells;
+    std::vector<std::string_view> cells(static_cast<size_t>(colCount));
     for (int row = 0; row < rowCount; ++row) {
-        const std::vector<QString>& source = table.Row(row);
-        utf8.resize(source.size());
-        cells.resize(source.size());
-        for (size_t col = 0; col < source.size(); ++col) {
-            const QString& cell = source[col];
-            std::string& bytes = utf8[col];
-            bytes.clear();
-            // What toUtf8 gives, without a new array for the common all-ASCII cell.
-            if (std::all_of(cell.begin(), cell.end(), [](QChar c) { return c.unicode() < 0x80; }))
-                for (const QChar c : cell)
-                    bytes.push_back(static_cast<char>(c.unicode()));
-            else
-                bytes = cell.toUtf8().toStdString();
-            cells[col] = bytes;
-        }
-        builder.AddRow(cells.data(), static_cast<int>(cells.size()));
+        for (int col = 0; col < colCount; ++col)
+            cells[col] = table.CellUtf8(col, row);
+        builder.AddRow(cells.data(), colCount);
     }
     builder.FinishInto(*this);
 }
@@ -555,11 +551,11 @@ bool FilterStringTable(const QString& searchTerm, StringTable* dest, const Strin
             rows[row] = row;
     } else if (!text || text->RowCount() != rowCount || !text->Search(term, rows)) {
         for (int row = 0; row < rowCount; ++row) {
-            const std::vector<QString>& cells = source->Row(row);
-            AskForTexts(cells);
-            if (std::any_of(cells.begin(), cells.end(),
-                            [&](const QString& cell) { return term.FoundIn(cell); }))
-                rows.push_back(row);
+            for (int col = 0; col < source->ColCount(); ++col)
+                if (term.FoundIn(source->Cell(col, row))) {
+                    rows.push_back(row);
+                    break;
+                }
         }
     }
     if (view) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "UnitBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,9 +45,9 @@ class FoldedRows {
     template <class Unit> struct Block {
         // Folded cells, each followed by the separator; ends with a few more so that a vector
         // read near the end stays inside.
-        std::vector<Unit> text;
-        std::vector<std::uint32_t> starts; // where each row begins in text, then the end
-        std::vector<std::int32_t> rows;    // the table's number for each row
+        UnitBuffer<Unit> text;
+        UnitBuffer<std::uint32_t> starts; // where each row begins in text, then the end
+        UnitBuffer<std::int32_t> rows;    // the table's number for each row
     };
 
 public:
@@ -68,8 +70,8 @@ public:
         Block<std::uint8_t> narrow_;
         Block<char16_t> wide_;
         int rowCount_ = 0;
-        bool fits_ = true;   // false once a block outgrows 32-bit offsets
-        std::u16string row_; // the row being folded when it holds more than ASCII
+        bool fits_ = true;         // false once a block outgrows 32-bit offsets
+        UnitBuffer<char16_t> row_; // the row being folded when it holds more than ASCII
         QString decoded_;
     };
 

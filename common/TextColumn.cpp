@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -26,7 +27,7 @@ int TextColumn::IndexAt(size_t offset) const {
 
 void TextColumn::Append(std::string_view utf8) {
     CheckRoom(utf8.size());
-    bytes_.append(utf8);
+    bytes_.Append(utf8.data(), utf8.size());
     ends_.push_back(static_cast<uint32_t>(bytes_.size()));
 }
 
@@ -38,9 +39,13 @@ void TextColumn::Append(const QString& text) {
 void TextColumn::Set(int i, std::string_view utf8) {
     const uint32_t start = Start(i);
     const uint32_t length = ends_[i] - start;
-    if (utf8.size() > length)
+    if (utf8.size() > length) {
         CheckRoom(utf8.size() - length);
-    bytes_.replace(start, length, utf8);
+        bytes_.Insert(start, utf8.size() - length);
+    } else {
+        bytes_.Erase(start, length - utf8.size());
+    }
+    std::memcpy(bytes_.data() + start, utf8.data(), utf8.size());
     const auto delta = static_cast<uint32_t>(utf8.size() - length); // wraps when shorter
     for (size_t k = static_cast<size_t>(i); k < ends_.size(); ++k)
         ends_[k] += delta;
@@ -49,8 +54,8 @@ void TextColumn::Set(int i, std::string_view utf8) {
 void TextColumn::Erase(int i) {
     const uint32_t start = Start(i);
     const uint32_t length = ends_[i] - start;
-    bytes_.erase(start, length);
-    ends_.erase(ends_.begin() + i);
+    bytes_.Erase(start, length);
+    ends_.Erase(static_cast<size_t>(i), 1);
     for (size_t k = static_cast<size_t>(i); k < ends_.size(); ++k)
         ends_[k] -= length;
 }
@@ -59,7 +64,10 @@ void TextColumn::Resize(int count) {
     count = std::max(count, 0);
     if (count < Size())
         bytes_.resize(Start(count));
-    ends_.resize(static_cast<size_t>(count), static_cast<uint32_t>(bytes_.size()));
+    const size_t from = ends_.size();
+    ends_.resize(static_cast<size_t>(count));
+    for (size_t k = from; k < ends_.size(); ++k)
+        ends_[k] = static_cast<uint32_t>(bytes_.size());
 }
 
 void TextColumn::Reserve(int count, size_t bytes) {
@@ -84,7 +92,7 @@ void TextColumn::AppendRange(const TextColumn& source, int from, int to) {
     const uint32_t end = source.ends_[to - 1];
     CheckRoom(end - begin);
     const auto shift = static_cast<uint32_t>(bytes_.size() - begin); // wraps when smaller
-    bytes_.append(source.bytes_, begin, end - begin);
+    bytes_.Append(source.bytes_.data() + begin, end - begin);
     for (int k = from; k < to; ++k)
         ends_.push_back(source.ends_[k] + shift);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "UnitBuffer.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,11 +24,11 @@ public:
     size_t Bytes() const { return bytes_.size(); }
     std::string_view Utf8(int i) const {
         const uint32_t start = Start(i);
-        return std::string_view(bytes_).substr(start, ends_[i] - start);
+        return std::string_view(bytes_.data() + start, ends_[i] - start);
     }
     QString Text(int i) const { return TextOfUtf8(Utf8(i)); }
     // Every text, one after another.
-    std::string_view AllBytes() const { return bytes_; }
+    std::string_view AllBytes() const { return std::string_view(bytes_.data(), bytes_.size()); }
     // The text whose bytes hold offset (Size() past the end).
     int IndexAt(size_t offset) const;
     // Where text i ends in AllBytes().
@@ -39,6 +41,8 @@ public:
     void Erase(int i);
     // New texts are empty.
     void Resize(int count);
+    // Room for count texts of bytes in all; a bound may be generous, ShrinkToFit gives the rest
+    // back without touching it.
     void Reserve(int count, size_t bytes);
     void Clear();
     // Gives back the room a fill of unknown size reserved.
@@ -52,8 +56,8 @@ private:
     uint32_t Start(int i) const { return i > 0 ? ends_[i - 1] : 0; }
     void CheckRoom(size_t more) const;
 
-    std::string bytes_;
-    std::vector<uint32_t> ends_;
+    UnitBuffer<char> bytes_;
+    UnitBuffer<uint32_t> ends_;
 };
 
 // A list of texts held as one TextColumn, shared by its copies until one of them is written.

@@ -33,21 +33,25 @@ void FillProductRows(GatewayExchange& exchange, std::string&& text, StringTable&
     catalogue = StringTable();
     StringTable filled(kProductCatalogueColumns, 0);
     TextColumn barcodeColumn;
+    // The product search scans this folded copy; made in the same pass, it is replaced with the
+    // rows.
+    FoldedRows::Builder searchText;
     const int rows = reply.RowCount();
     filled.Reserve(rows);
     barcodeColumn.Reserve(rows, 0);
     char number[16];
     for (int row = 0; row < rows; ++row) {
         const auto end = std::to_chars(number, number + sizeof number, row).ptr;
-        filled.AppendRowUtf8(
-            {reply.RawValue(row, 0), reply.RawValue(row, 2), StockCell(reply.RawValue(row, 5)),
-             std::string_view(number, static_cast<size_t>(end - number)), reply.RawValue(row, 6)});
+        const std::string_view cells[kProductCatalogueColumns] = {
+            reply.RawValue(row, 0), reply.RawValue(row, 2), StockCell(reply.RawValue(row, 5)),
+            std::string_view(number, static_cast<size_t>(end - number)), reply.RawValue(row, 6)};
+        filled.AppendRowUtf8({cells[0], cells[1], cells[2], cells[3], cells[4]});
+        searchText.AddRow(cells, kProductCatalogueColumns);
         barcodeColumn.Append(reply.RawValue(row, 4));
     }
     filled.ShrinkToFit();
     barcodeColumn.ShrinkToFit();
-    // The product search scans this folded copy; built here, it is replaced with the rows.
-    AttachSearchText(filled);
+    filled.SetSearchText(searchText.Finish());
     catalogue = std::move(filled);
     barcodes.Assign(std::move(barcodeColumn));
     products = CodedItemList(catalogue, 0, 1, rows);

@@ -373,7 +373,7 @@ TEST(GridFilter, FoldedRowsFindWhatTheCellsHold) {
         for (const std::vector<std::string>& row : catalogue) {
             decoded.emplace_back();
             for (const std::string& cell : row)
-                decoded.back().push_back(QString::fromUtf8(cell));
+                decoded.back().push_back(TextOfUtf8(cell));
             if (int(row.size()) == table.ColCount())
                 table.AppendRow(decoded.back());
         }
