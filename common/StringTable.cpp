@@ -118,8 +118,12 @@ void StringTable::DeleteRow(int row) {
 }
 
 void StringTable::Reserve(int rowCount) {
+    Reserve(rowCount, 0);
+}
+
+void StringTable::Reserve(int rowCount, size_t bytesPerColumn) {
     for (TextColumn& column : Own().columns)
-        column.Reserve(rowCount, 0);
+        column.Reserve(rowCount, bytesPerColumn);
 }
 
 void StringTable::ShrinkToFit() {

@@ -43,6 +43,9 @@ public:
     int AppendRowOf(const StringTable& source, int row);
     void DeleteRow(int row);
     void Reserve(int rowCount);
+    // Room for rowCount rows of up to bytesPerColumn bytes in each column: a bound may be
+    // generous, ShrinkToFit gives the rest back without its pages ever being touched.
+    void Reserve(int rowCount, size_t bytesPerColumn);
     // Gives back the room a fill of unknown size reserved.
     void ShrinkToFit();
 

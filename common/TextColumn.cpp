@@ -71,8 +71,8 @@ void TextColumn::Resize(int count) {
 }
 
 void TextColumn::Reserve(int count, size_t bytes) {
-    ends_.reserve(static_cast<size_t>(std::max(count, 0)));
-    bytes_.reserve(bytes);
+    ends_.reserve(ends_.size() + static_cast<size_t>(std::max(count, 0)));
+    bytes_.reserve(bytes_.size() + bytes);
 }
 
 void TextColumn::Clear() {

@@ -25,6 +25,8 @@ void AddAgentRows(const GatewayReply& reply, QStringList& agents) {
 
 void FillProductRows(GatewayExchange& exchange, std::string&& text, StringTable& catalogue,
                      TextList& barcodes, CodedItemList& products) {
+    // No column holds more than the reply's bytes; what a bound does not use is never touched.
+    const size_t bound = text.size();
     const GatewayReply reply = exchange.Read(std::move(text), kProductRowValues);
     if (!reply.Ok() && reply.RowCount() == 0)
         return;
@@ -37,8 +39,9 @@ void FillProductRows(GatewayExchange& exchange, std::string&& text, StringTable&
     // rows.
     FoldedRows::Builder searchText;
     const int rows = reply.RowCount();
-    filled.Reserve(rows);
-    barcodeColumn.Reserve(rows, 0);
+    filled.Reserve(rows, bound);
+    barcodeColumn.Reserve(rows, bound);
+    searchText.Reserve(rows, bound + size_t(rows) * kProductCatalogueColumns);
     char number[16];
     for (int row = 0; row < rows; ++row) {
         const auto end = std::to_chars(number, number + sizeof number, row).ptr;
