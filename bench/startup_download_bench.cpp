@@ -28,6 +28,8 @@
 
 #include "tests/support/GatewayProcess.h"
 
+#include "ResidentMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -35,10 +37,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <memory>
@@ -46,24 +45,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-double StatusMegabytes(const char* field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QString text = QString::fromLatin1(status.readAll());
-    const auto match = QRegularExpression(QString(R"(%1:\s+(\d+) kB)").arg(field)).match(text);
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
-}
-
-// Starts the peak resident memory (VmHWM) again from the present resident memory, after the
-// allocator has given back what earlier iterations freed.
-void ResetPeakResident() {
-    malloc_trim(0);
-    QFile refs("/proc/self/clear_refs");
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 // One gateway at a time, for the catalogue size asked for; its product reply is fetched once,
 // which also has the gateway build it.

@@ -21,11 +21,11 @@
 
 void StockDownloadRequest(StockDownload& download) {
     GatewayExchange exchange(download.link);
-    const std::string sJSON = exchange.Get("stoc", {{"UserId", download.agent}}, true);
-    const GatewayReply reply = exchange.Read(sJSON, kStockRowValues);
+    StringTable rows =
+        StockRows(exchange, exchange.Get("stoc", {{"UserId", download.agent}}, true));
     download.rulat = exchange.Success();
     if (download.rulat)
-        download.rows = StockRows(reply); // rows before a bad row are never used
+        download.rows = std::move(rows);
     else
         download.error = exchange.LastError();
 }
@@ -48,7 +48,8 @@ void TForm1::Button4Click() {
     download->agent = Form2->Edit4->text();
     download->rulat = true;
     ++stockDownloads_;
-    RunTask([download] { StockDownloadRequest(*download); }, [download] { download->rulat = false; },
+    RunTask([download] { StockDownloadRequest(*download); },
+            [download] { download->rulat = false; },
             [download, form = QPointer<TForm1>(this)] {
                 if (form)
                     form->StockDownloadApply(*download);
