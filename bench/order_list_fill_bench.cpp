@@ -1,6 +1,7 @@
-// The order list's refill after a result: 1,000 reply rows of 19 values already read, into the
-// mirror and the grid (one model reset), and the 13 column widths measured again.
-#include "common/GatewayReply.h"
+// The order list's refill after a result: the rows its task read from 1,000 reply rows of 19
+// values, into the mirror and the grid (one model reset), and the 13 column widths measured
+// again.
+#include "common/GatewayExchange.h"
 #include "history/OrderList.h"
 #include "history/Unit4.h"
 #include "platform/ui/FormHost.h"
@@ -35,14 +36,14 @@ std::string Reply() {
 
 struct Prepared {
     FormHost host;
-    GatewayReply reply;
+    StringTable rows;
 };
 Prepared* prepared = nullptr;
 
 void FillOrderList(benchmark::State& state) {
     TForm4* form = Form4;
     for (auto _ : state) {
-        form->FillOrderList(prepared->reply, prepared->reply.RowCount());
+        form->FillOrderList(prepared->rows);
         benchmark::DoNotOptimize(form->StringGrid1->ColWidth(kColClient));
     }
     if (form->StringGrid1->RowCount() != Rows || App().OrderListMirror.RowCount() != Rows)
@@ -56,8 +57,9 @@ int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, [] {
         auto state = std::make_shared<Prepared>();
         state->host.CreateForm<TForm4>();
-        state->reply = GatewayReply::Read(Reply(), kOrderListReplyValues);
+        GatewayExchange exchange("127.0.0.1:1");
+        state->rows = ReadOrderListTable(exchange, Reply(), Rows).table;
         prepared = state.get();
-        return state->reply.Ok() && state->reply.RowCount() == Rows ? state : nullptr;
+        return exchange.Success() && state->rows.RowCount() == Rows ? state : nullptr;
     });
 }

@@ -56,7 +56,9 @@ void RawIteration(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Reply().size()));
 }
 
+// As a download reads its replies: the parser keeps its buffers from one to the next.
 void GatewayReplyRead(benchmark::State& state) {
+    const KeepReplyParser keep;
     for (auto _ : state) {
         const GatewayReply reply = GatewayReply::Read(Reply(), 7);
         if (!reply.Ok() || reply.RowCount() != kProducts)

@@ -41,6 +41,8 @@
 
 #include "tests/support/GatewayProcess.h"
 
+#include "ResidentMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <simdjson.h>
@@ -50,10 +52,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <memory>
@@ -62,24 +61,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-double StatusMegabytes(const char* field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QString text = QString::fromLatin1(status.readAll());
-    const auto match = QRegularExpression(QString(R"(%1:\s+(\d+) kB)").arg(field)).match(text);
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
-}
-
-// Starts the peak resident memory (VmHWM) again from the present resident memory, after the
-// allocator has given back what earlier iterations freed.
-void ResetPeakResident() {
-    malloc_trim(0);
-    QFile refs("/proc/self/clear_refs");
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 double HeapInUse() {
     const struct mallinfo2 heap = mallinfo2();

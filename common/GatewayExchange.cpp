@@ -137,14 +137,27 @@ GatewayReply GatewayExchange::Read(std::string&& text, int minValues) {
     return Checked(GatewayReply::ReadTaking(std::move(text), minValues));
 }
 
+ReplyStatus GatewayExchange::ReadRows(std::string&& text, int minValues,
+                                      const GatewayReply::RowSink& onRow) {
+    // Dropped once read, as a reply that takes its text over drops it with itself.
+    std::string reply = std::move(text);
+    ReplyStatus status = GatewayReply::ReadRows(reply, minValues, onRow);
+    Check(status.ok, status.error);
+    return status;
+}
+
 GatewayReply GatewayExchange::Checked(GatewayReply reply) {
-    if (!reply.Ok()) {
-        success_ = false;
-        // A failed request has no reply: its own failure says why, not "empty reply".
-        if (!requestFailed_)
-            lastError_ = reply.Error();
-    }
+    Check(reply.Ok(), reply.Error());
     return reply;
+}
+
+void GatewayExchange::Check(bool ok, const QString& error) {
+    if (ok)
+        return;
+    success_ = false;
+    // A failed request has no reply: its own failure says why, not "empty reply".
+    if (!requestFailed_)
+        lastError_ = error;
 }
 
 std::string GatewayExchange::Finish(HttpResult result) {

@@ -51,6 +51,9 @@ public:
     GatewayReply Read(const std::string& text, int minValues);
     // The same, taking the text over: a large reply is not held twice while it is read.
     GatewayReply Read(std::string&& text, int minValues);
+    // Streams a reply as Get/Post returned it to onRow (see GatewayReply::ReadRows); a bad reply
+    // clears the success flag.
+    ReplyStatus ReadRows(std::string&& text, int minValues, const GatewayReply::RowSink& onRow);
 
     // Time allowed for each whole request from now on; none by default.
     void SetReplyLimitMs(std::optional<int> ms);
@@ -67,6 +70,7 @@ private:
     std::string Finish(HttpResult result);
     std::string Failed(const char* why);
     GatewayReply Checked(GatewayReply reply);
+    void Check(bool ok, const QString& error);
 
     QString server_;
     std::unique_ptr<HttpClient> client_;

@@ -1,11 +1,11 @@
 #include "GatewayReply.h"
 
+#include "TextColumn.h"
 #include "platform/http/HttpClient.h"
-
-#include <QStringDecoder>
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -69,7 +69,8 @@ QString RowError(size_t row, const QString& what) {
 
 // The parser keeps its buffers between replies: reused, they spare a fresh allocation per
 // reply, which costs more in page faults than the parse itself. After a larger reply they shrink
-// back to this, so a pool thread does not hold a large catalogue's worth for good.
+// back to this, so a pool thread does not hold a large catalogue's worth for good, unless a
+// download keeps them for its next reply.
 constexpr size_t kKeptParserCapacity = size_t(1) << 20;
 
 simdjson::ondemand::parser& ThreadParser() {
@@ -77,7 +78,11 @@ simdjson::ondemand::parser& ThreadParser() {
     return parser;
 }
 
+thread_local int parserKeepers = 0;
+
 void ShrinkThreadParser() {
+    if (parserKeepers > 0)
+        return;
     simdjson::ondemand::parser& parser = ThreadParser();
     if (parser.capacity() > kKeptParserCapacity)
         if (parser.allocate(kKeptParserCapacity)) {
@@ -85,7 +90,329 @@ void ShrinkThreadParser() {
         }
 }
 
+// Given back however the reading ends.
+struct ShrinkAfterReading {
+    ~ShrinkAfterReading() { ShrinkThreadParser(); }
+};
+
+// The one reading of the JSON rules. The sink takes each value of a row as it is read:
+// Value(text, at) for one that is its own text in the reply, starting at `at`, and
+// Unescaped(text, at) for a string whose unescaped text is in the parser (until the parser
+// reads again) and goes to `at` in the text once written over its escaped form. Then EndRow(count)
+// for a complete, valid row, or DropRow() for a bad one, which ends the reading. Appends the
+// parser's padding to text.
+template <class Sink>
+ReplyStatus ParseDocument(const char* base, size_t from, size_t length, size_t capacity,
+                          int minValues, int rowsBefore, Sink& sink);
+
+template <class Sink>
+ReplyStatus ParseInPieces(char* base, size_t from, size_t length, size_t capacity, int minValues,
+                          Sink& sink);
+
+// A reply longer than this may be read a piece of rows at a time (see ParseInPieces).
+constexpr size_t kPieceBytes = (size_t(1) << 20) - (size_t(64) << 10);
+
+template <class Sink>
+ReplyStatus ParseRows(std::string& text, int minValues, Sink& sink, bool inPieces = false) {
+    using namespace simdjson;
+    ReplyStatus status;
+    // A gateway script saved with a byte-order mark sends it first (RFC 8259 lets a reader
+    // skip it).
+    const size_t from =
+        std::string_view(text).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    const size_t length = text.size() - from;
+    if (length == 0) {
+        status.error = QStringLiteral("empty reply");
+        return status;
+    }
+    if (text.size() > std::numeric_limits<uint32_t>::max() - SIMDJSON_PADDING) {
+        status.error = QStringLiteral("reply too large");
+        return status;
+    }
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end of the text. The HTTP client
+    // leaves room for them, so a received reply is not copied here.
+    static_assert(HttpClient::kBodySlack >= SIMDJSON_PADDING);
+    text.append(SIMDJSON_PADDING, '\0');
+    if (inPieces && length > 2 * kPieceBytes)
+        return ParseInPieces(text.data(), from, length, text.size(), minValues, sink);
+    return ParseDocument(text.data(), from, length, text.size(), minValues, 0, sink);
+}
+
+bool IsJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Parses the JSON document of length bytes at base + from (with capacity - from bytes readable
+// from there) as a reply; rowsBefore rows were read before it, for the messages.
+template <class Sink>
+ReplyStatus ParseDocument(const char* base, size_t from, size_t length, size_t capacity,
+                          int minValues, int rowsBefore, Sink& sink) {
+    using namespace simdjson;
+    ReplyStatus status;
+    const padded_string_view json(base + from, length, capacity - from);
+
+    ondemand::parser& parser = ThreadParser();
+    ondemand::document doc;
+    if (const auto code = parser.iterate(json).get(doc)) {
+        status.error = JsonError(code);
+        return status;
+    }
+    ondemand::array rows;
+    if (const auto code = doc.get_array().get(rows)) {
+        status.error =
+            code == INCORRECT_TYPE ? QStringLiteral("reply is not an array") : JsonError(code);
+        return status;
+    }
+
+    const char* const end = base + from + length;
+    // Most replies hold no escapes at all; one search ahead serves every string up to the next.
+    auto findEscape = [end](const char* at) {
+        const void* found = std::memchr(at, '\\', static_cast<size_t>(end - at));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* nextEscape = findEscape(base + from);
+
+    for (auto rowResult : rows) {
+        auto badRow = [&](const QString& why) {
+            sink.DropRow();
+            status.error = RowError(static_cast<size_t>(rowsBefore + status.rows), why);
+            return status;
+        };
+        ondemand::array row;
+        if (const auto code = rowResult.get_array().get(row))
+            return badRow(code == INCORRECT_TYPE ? QStringLiteral("not an array")
+                                                 : JsonError(code));
+        int count = 0;
+        // Checked per value without building a message; the message is made once, on failure.
+        error_code code = SUCCESS;
+        const char* fault = nullptr;
+        for (auto valueResult : row) {
+            ondemand::value value;
+            if ((code = valueResult.get(value)))
+                break;
+            const std::string_view token = TrimJsonSpace(value.raw_json_token());
+            const auto at = static_cast<uint32_t>(token.data() - base);
+            switch (token.empty() ? '\0' : token.front()) {
+            case '"':
+                // Stage one has checked the UTF-8 and the control characters already, so a
+                // string without escapes is its own text. It must still be consumed: simdjson
+                // skips a string it was not asked for as if it were a key, ":" and all.
+                if (nextEscape < token.data())
+                    nextEscape = findEscape(token.data());
+                if (nextEscape >= token.data() + token.size() && token.size() >= 2 &&
+                    token.back() == '"') {
+                    ondemand::raw_json_string raw;
+                    if ((code = value.get_raw_json_string().get(raw)))
+                        break;
+                    sink.Value(std::string_view(token.data() + 1, token.size() - 2), at + 1);
+                } else {
+                    std::string_view unescaped;
+                    if ((code = value.get_string().get(unescaped)))
+                        break;
+                    sink.Unescaped(unescaped, at + 1);
+                }
+                break;
+            case '[':
+            case '{':
+                fault = "a value is not a scalar";
+                break;
+            case 't':
+            case 'f':
+            case 'n':
+                if (token != "true" && token != "false" && token != "null")
+                    code = T_ATOM_ERROR;
+                else
+                    sink.Value(token, at);
+                break;
+            default:
+                if (!IsJsonNumber(token))
+                    code = NUMBER_ERROR;
+                else
+                    sink.Value(token, at);
+            }
+            if (code || fault)
+                break;
+            ++count;
+        }
+        if (code || fault)
+            return badRow(code ? JsonError(code) : QString::fromUtf8(fault));
+        if (count < minValues)
+            return badRow(QStringLiteral("%1 values, %2 needed").arg(count).arg(minValues));
+        sink.EndRow(count);
+        ++status.rows;
+    }
+    // Iteration stops at the array's end; anything after it is not part of a valid document.
+    if (!doc.current_location().error()) {
+        status.error = QStringLiteral("not valid JSON: text after the reply");
+        return status;
+    }
+    status.ok = true;
+    return status;
+}
+
+// The quotes in [from, to) that open or close a string, read from outside strings: all of them
+// but those an odd run of backslashes escapes.
+size_t StringQuotes(const char* from, const char* to) {
+    size_t quotes = static_cast<size_t>(std::count(from, to, '"'));
+    for (const char* at = from;
+         at < to && (at = static_cast<const char*>(std::memchr(at, '\\', size_t(to - at))));) {
+        const char* const run = at;
+        while (at < to && *at == '\\')
+            ++at;
+        if ((at - run) % 2 == 1 && at < to && *at == '"')
+            --quotes;
+    }
+    return quotes;
+}
+
+// Where a reply read in pieces is cut: each piece ends with the row that ends first past
+// kPieceBytes from the piece's start, and the next starts after the "," that follows. No cut for a
+// reply read whole: a short one, and one whose whole-text checks (its bytes, its end) do not all
+// pass, so that a reply the parser refuses as a whole is refused as a whole, rows and all.
+struct PieceCut {
+    size_t close; // the byte after the piece's last "]"
+    size_t comma; // the "," before the next piece's first row
+};
+
+std::vector<PieceCut> PieceCuts(const char* base, size_t open, size_t end) {
+    if (end - open <= 2 * kPieceBytes || base[end - 1] != ']' ||
+        std::any_of(base + open, base + end,
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }) ||
+        !simdjson::validate_utf8(base + open, end - open))
+        return {};
+    std::vector<PieceCut> cuts;
+    size_t from = open + 1; // outside strings
+    while (end - from > 2 * kPieceBytes) {
+        const char* at = base + from + kPieceBytes;
+        bool inString = StringQuotes(base + from, at) % 2 == 1;
+        // A run of backslashes that ends here escapes what follows when it is odd.
+        const char* run = at;
+        while (run > base + from && run[-1] == '\\')
+            --run;
+        if (inString && (at - run) % 2 == 1)
+            ++at;
+        const char* close = nullptr;
+        for (; at < base + end && !close; ++at) {
+            if (inString) {
+                if (*at == '\\')
+                    ++at;
+                else if (*at == '"')
+                    inString = false;
+            } else if (*at == '"') {
+                inString = true;
+            } else if (*at == ']') {
+                const char* next = at + 1;
+                while (next < base + end && *next == ' ')
+                    ++next;
+                if (next < base + end && *next == ',') {
+                    close = at + 1;
+                    at = next;
+                }
+            }
+        }
+        if (!close)
+            break;
+        cuts.push_back({size_t(close - base), size_t(at - 1 - base)});
+        from = size_t(at - base);
+    }
+    // The rest must close its strings, or the parser refuses the whole reply.
+    if (StringQuotes(base + from, base + end) % 2 == 1)
+        return {};
+    return cuts;
+}
+
+// A large reply read a piece of rows at a time, each piece parsed as an array of its own: the
+// parser's index (four bytes for every bracket, comma and value, a few times the reply's size)
+// stays the size of a piece, and its buffers stay warm from one piece to the next. The byte
+// before a piece becomes "[" and the one after its last row "]" while it is parsed; both are
+// put back. A bad row ends the reading as in the whole reply, the rows before it handed on.
+template <class Sink>
+ReplyStatus ParseInPieces(char* base, size_t from, size_t length, size_t capacity, int minValues,
+                          Sink& sink) {
+    size_t start = from;
+    while (start < from + length && IsJsonSpace(base[start]))
+        ++start;
+    const std::vector<PieceCut> cuts =
+        base[start] == '[' ? PieceCuts(base, start, from + length) : std::vector<PieceCut>();
+    if (cuts.empty())
+        return ParseDocument(base, from, length, capacity, minValues, 0, sink);
+    int rows = 0;
+    for (size_t piece = 0;; ++piece) {
+        const bool last = piece == cuts.size();
+        const size_t close = last ? 0 : cuts[piece].close;
+        const char openWas = base[start];
+        const char closeWas = last ? 0 : base[close];
+        base[start] = '[';
+        if (!last)
+            base[close] = ']';
+        ReplyStatus status = ParseDocument(base, start, (last ? from + length : close + 1) - start,
+                                           capacity, minValues, rows, sink);
+        base[start] = openWas;
+        if (!last)
+            base[close] = closeWas;
+        rows += status.rows;
+        status.rows = rows;
+        if (last || !status.ok)
+            return status;
+        start = cuts[piece].comma;
+    }
+}
+
 } // namespace
+
+QString StreamedRow::Value(int position) const {
+    return TextOfUtf8(RawValue(position));
+}
+
+KeepReplyParser::KeepReplyParser() {
+    ++parserKeepers;
+}
+
+KeepReplyParser::~KeepReplyParser() {
+    --parserKeepers;
+    ShrinkThreadParser();
+}
+
+namespace {
+
+// Gathers a row's values and hands the row on once it is known to be good.
+class RowStream {
+public:
+    explicit RowStream(const GatewayReply::RowSink& onRow) : onRow_(onRow) {}
+
+    void Value(std::string_view text, uint32_t) { values_.push_back(text); }
+    void Unescaped(std::string_view text, uint32_t) { values_.push_back(text); }
+    void EndRow(int count) {
+        onRow_(StreamedRow(values_.data(), count));
+        values_.clear();
+        ++handedOn_;
+    }
+    void DropRow() { values_.clear(); }
+    int HandedOn() const { return handedOn_; }
+
+private:
+    const GatewayReply::RowSink& onRow_;
+    std::vector<std::string_view> values_;
+    int handedOn_ = 0;
+};
+
+} // namespace
+
+ReplyStatus GatewayReply::ReadRows(std::string& text, int minValues, const RowSink& onRow) {
+    const size_t size = text.size();
+    RowStream stream(onRow);
+    ReplyStatus status;
+    {
+        const ShrinkAfterReading shrink;
+        try {
+            status = ParseRows(text, minValues, stream, true);
+        } catch (const std::bad_alloc&) {
+            status = {false, QStringLiteral("reply too large"), stream.HandedOn()};
+        }
+    }
+    text.resize(size);
+    return status;
+}
 
 GatewayReply GatewayReply::Read(std::string_view text, int minValues) {
     GatewayReply reply;
@@ -108,11 +435,10 @@ GatewayReply GatewayReply::ReadTaking(std::string&& text, int minValues) {
 
 GatewayReply GatewayReply::ReadOwnText(GatewayReply reply, int minValues) {
     reply.rowStarts_.push_back(0);
+    const ShrinkAfterReading shrink;
     try {
-        reply.ReadRows(minValues);
-        ShrinkThreadParser();
+        reply.IndexRows(minValues);
     } catch (const std::bad_alloc&) {
-        ShrinkThreadParser();
         // Rows and values may be out of step here; keep none.
         reply.ok_ = false;
         reply.values_.clear();
@@ -122,147 +448,73 @@ GatewayReply GatewayReply::ReadOwnText(GatewayReply reply, int minValues) {
     return reply;
 }
 
-void GatewayReply::ReadRows(int minValues) {
-    using namespace simdjson;
-    // A gateway script saved with a byte-order mark sends it first (RFC 8259 lets a reader
-    // skip it).
-    const size_t from =
-        std::string_view(text_).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    const size_t length = text_.size() - from;
-    if (length == 0) {
-        error_ = QStringLiteral("empty reply");
-        return;
-    }
-    if (text_.size() > std::numeric_limits<uint32_t>::max() - SIMDJSON_PADDING) {
-        error_ = QStringLiteral("reply too large");
-        return;
-    }
-    // simdjson reads up to SIMDJSON_PADDING bytes past the end of the text. The HTTP client
-    // leaves room for them, so a received reply is not copied here.
-    static_assert(HttpClient::kBodySlack >= SIMDJSON_PADDING);
-    text_.append(SIMDJSON_PADDING, '\0');
-    const padded_string_view json(text_.data() + from, length, text_.size() - from);
+// Keeps every value as a span of the reply's text. Works on spans of its own, handed to the
+// reply at the end, so the reply is not reached through for every value.
+class GatewayReply::Indexer {
+public:
+    explicit Indexer(size_t length) : length_(length) { rowStarts_.push_back(0); }
 
-    ondemand::parser& parser = ThreadParser();
-    ondemand::document doc;
-    if (const auto code = parser.iterate(json).get(doc)) {
-        error_ = JsonError(code);
-        return;
+    void Value(std::string_view text, uint32_t at) {
+        values_.push_back({at, at + static_cast<uint32_t>(text.size())});
     }
-    ondemand::array rows;
-    if (const auto code = doc.get_array().get(rows)) {
-        error_ = code == INCORRECT_TYPE ? QStringLiteral("reply is not an array") : JsonError(code);
-        return;
+    void Unescaped(std::string_view text, uint32_t at) {
+        unescaped_.push_back({values_.size(), text});
+        Value(text, at);
+    }
+    void EndRow(int) {
+        rowStarts_.push_back(static_cast<uint32_t>(values_.size()));
+        unescapedKept_ = unescaped_.size();
+        if (rowStarts_.size() == kSampleRows + 1)
+            ReserveByTheFirstRows();
+    }
+    // A bad row leaves nothing of itself behind.
+    void DropRow() {
+        values_.resize(rowStarts_.back());
+        unescaped_.resize(unescapedKept_);
+    }
+    // Once the text is no longer being parsed, unescaped strings are written over their escaped
+    // form (never longer than it); then the reply takes the spans.
+    void Finish(GatewayReply& reply) {
+        for (const Pending& u : unescaped_)
+            std::memcpy(reply.text_.data() + values_[u.value].start, u.text.data(), u.text.size());
+        reply.values_ = std::move(values_);
+        reply.rowStarts_ = std::move(rowStarts_);
     }
 
-    const char* const base = text_.data();
-    const char* const end = base + from + length;
-    auto offset = [base](const char* at) { return static_cast<uint32_t>(at - base); };
-    // Most replies hold no escapes at all; one search ahead serves every string up to the next.
-    auto findEscape = [end](const char* from) {
-        const void* found = std::memchr(from, '\\', static_cast<size_t>(end - from));
-        return found ? static_cast<const char*>(found) : end;
-    };
-    const char* nextEscape = findEscape(base + from);
-    // Unescaped strings live in the parser until the text is no longer being parsed; only then
-    // are they written over their escaped form.
-    struct Unescaped {
+private:
+    // The first rows tell how many values and rows the whole text holds, near enough to make
+    // room for them once instead of growing step by step, copying as it goes.
+    static constexpr size_t kSampleRows = 64;
+    void ReserveByTheFirstRows() {
+        const size_t read = values_.empty() ? 0 : values_.back().end;
+        if (read == 0)
+            return;
+        const double scale = 1.125 * double(length_) / double(read);
+        // Never more than the text could hold: a value takes a character and the "," or "]"
+        // after it.
+        values_.reserve(std::min(size_t(double(values_.size()) * scale), length_ / 2 + 1));
+        rowStarts_.reserve(std::min(size_t(double(kSampleRows) * scale), length_ / 2 + 2));
+    }
+
+    struct Pending {
         size_t value;
         std::string_view text;
     };
-    std::vector<Unescaped> unescaped;
-    // Every value takes at least one character and the "," or "]" after it, so this never
-    // grows: a large reply gets no trail of outgrown buffers, and the pages of the part never
-    // used are never touched.
-    std::vector<Span>& spans = values_;
-    spans.reserve(length / 2 + 1);
+    size_t length_;
+    std::vector<Span> values_;
+    std::vector<uint32_t> rowStarts_;
+    std::vector<Pending> unescaped_;
+    size_t unescapedKept_ = 0;
+};
 
-    size_t rowIndex = 0;
-    for (auto rowResult : rows) {
-        // A bad row leaves nothing of itself behind.
-        const size_t valuesBefore = spans.size();
-        const size_t unescapedBefore = unescaped.size();
-        auto dropRow = [&](const QString& why) {
-            spans.resize(valuesBefore);
-            unescaped.resize(unescapedBefore);
-            error_ = RowError(rowIndex, why);
-        };
-        ondemand::array values;
-        if (const auto code = rowResult.get_array().get(values)) {
-            dropRow(code == INCORRECT_TYPE ? QStringLiteral("not an array") : JsonError(code));
-            break;
-        }
-        int count = 0;
-        // Checked per value without building a message; the message is made once, on failure.
-        error_code code = SUCCESS;
-        const char* fault = nullptr;
-        for (auto valueResult : values) {
-            ondemand::value value;
-            if ((code = valueResult.get(value)))
-                break;
-            const std::string_view token = TrimJsonSpace(value.raw_json_token());
-            Span span{offset(token.data()), offset(token.data() + token.size())};
-            switch (token.empty() ? '\0' : token.front()) {
-            case '"':
-                // Stage one has checked the UTF-8 and the control characters already, so a
-                // string without escapes is its own text. It must still be consumed: simdjson
-                // skips a string it was not asked for as if it were a key, ":" and all.
-                if (nextEscape < token.data())
-                    nextEscape = findEscape(token.data());
-                if (nextEscape >= token.data() + token.size() && token.size() >= 2 &&
-                    token.back() == '"') {
-                    ondemand::raw_json_string raw;
-                    if ((code = value.get_raw_json_string().get(raw)))
-                        break;
-                    span = {span.start + 1, span.end - 1};
-                } else {
-                    std::string_view string;
-                    if ((code = value.get_string().get(string)))
-                        break;
-                    unescaped.push_back({spans.size(), string});
-                    span = {span.start + 1, span.start + 1 + static_cast<uint32_t>(string.size())};
-                }
-                break;
-            case '[':
-            case '{':
-                fault = "a value is not a scalar";
-                break;
-            case 't':
-            case 'f':
-            case 'n':
-                if (token != "true" && token != "false" && token != "null")
-                    code = T_ATOM_ERROR;
-                break;
-            default:
-                if (!IsJsonNumber(token))
-                    code = NUMBER_ERROR;
-            }
-            if (code || fault)
-                break;
-            spans.push_back(span);
-            ++count;
-        }
-        if (code || fault) {
-            dropRow(code ? JsonError(code) : QString::fromUtf8(fault));
-            break;
-        }
-        if (count < minValues) {
-            dropRow(QStringLiteral("%1 values, %2 needed").arg(count).arg(minValues));
-            break;
-        }
-        rowStarts_.push_back(static_cast<uint32_t>(spans.size()));
-        ++rowIndex;
-    }
-    for (const Unescaped& u : unescaped)
-        std::memcpy(text_.data() + spans[u.value].start, u.text.data(), u.text.size());
-    if (!error_.isEmpty())
-        return;
-    // Iteration stops at the array's end; anything after it is not part of a valid document.
-    if (!doc.current_location().error()) {
-        error_ = QStringLiteral("not valid JSON: text after the reply");
-        return;
-    }
-    ok_ = true;
+void GatewayReply::IndexRows(int minValues) {
+    // The spans take the room the first rows ask for: a reservation for the most values the
+    // text could hold would be a fresh mapping, faulted in again, for every reply.
+    Indexer indexer(text_.size());
+    const ReplyStatus status = ParseRows(text_, minValues, indexer);
+    indexer.Finish(*this);
+    ok_ = status.ok;
+    error_ = status.error;
 }
 
 int GatewayReply::RowCount() const {
@@ -283,12 +535,5 @@ std::string_view GatewayReply::RawValue(int row, int position) const {
 }
 
 QString GatewayReply::Value(int row, int position) const {
-    const std::string_view raw = RawValue(row, position);
-    const QByteArrayView bytes(raw.data(), static_cast<qsizetype>(raw.size()));
-    // QString::fromUtf8 drops a leading byte-order mark; at the start of a value it is text.
-    if (raw.starts_with(kByteOrderMark)) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        return decoder.decode(bytes);
-    }
-    return QString::fromUtf8(bytes);
+    return TextOfUtf8(RawValue(row, position));
 }

@@ -83,6 +83,27 @@ inline std::string ReplyInconsistency(std::string_view text, int minValues) {
     if (valueBytes > text.size())
         return "values longer than the text";
 
+    // The streamed rows are the kept rows, value for value, and end the same way.
+    std::string streamedText(text);
+    int streamed = 0;
+    bool sameRows = true;
+    const ReplyStatus status =
+        GatewayReply::ReadRows(streamedText, minValues, [&](const StreamedRow& row) {
+            bool same =
+                streamed < reply.RowCount() && row.ValueCount() == reply.ValueCount(streamed);
+            for (int p = 0; same && p < row.ValueCount(); ++p)
+                same = row.RawValue(p) == reply.RawValue(streamed, p) &&
+                       row.Value(p) == reply.Value(streamed, p);
+            sameRows = sameRows && same;
+            ++streamed;
+        });
+    if (!sameRows || streamed != reply.RowCount() || status.rows != streamed)
+        return "streamed rows differ from the kept rows";
+    if (status.ok != reply.Ok() || status.error != reply.Error())
+        return "the streamed reading ends otherwise: " + status.error.toStdString();
+    if (streamedText != text)
+        return "the streamed text was changed";
+
     const ReplyReference ref = ReadReplyReference(text);
     if (!ref.comparable)
         return {};

@@ -3,6 +3,7 @@
 // first byte picks the order's fitting and invoice marks, the rest is the reply.
 #include "fuzz/FuzzInput.h"
 
+#include "common/GatewayExchange.h"
 #include "common/GatewayReply.h"
 #include "history/OrderDetails.h"
 
@@ -62,13 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(FuzzText(data + 1, size - 1));
     FuzzCheck(MontajAdded(text) == OnlyBracketsAndBlanks(text), "the fitting reply's reading");
 
+    // The reply read by position, to hold the streamed rows against.
     const GatewayReply reply = GatewayReply::Read(text, kOrderDetailsReplyValues);
-    if (!reply.Ok())
-        return 0; // the download fails; the grid is emptied
     const QString docId = QStringLiteral("40017");
     const QString siteId = QStringLiteral("2");
-    const StringTable table = OrderDetailsTable(reply, docId, siteId);
+    GatewayExchange exchange("127.0.0.1:1");
+    const StringTable table = OrderDetailsTable(exchange, std::string(text), docId, siteId);
+    FuzzCheck(exchange.Success() == reply.Ok(), "the download fails exactly on a bad reply");
     FuzzCheck(table.ColCount() == kOrderDetailsColumns, "the details' columns");
+    if (!reply.Ok()) {
+        FuzzCheck(table.RowCount() == 0, "no lines of a bad reply");
+        return 0; // the download fails; the grid is emptied
+    }
     FuzzCheck(table.RowCount() == reply.RowCount(), "one line per reply row");
     for (int row = 0; row < table.RowCount(); ++row) {
         FuzzCheck(table.Cell(kDetailName, row) == reply.Value(row, 1) &&

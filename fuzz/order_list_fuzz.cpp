@@ -5,12 +5,15 @@
 
 #include "common/CodedItem.h"
 #include "common/ColumnWidth.h"
+#include "common/GatewayExchange.h"
 #include "common/GatewayReply.h"
 #include "history/OrderDetails.h"
 #include "history/OrderList.h"
 #include "orders/FrameTypes.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -51,17 +54,24 @@ void CheckFrameChoice(const QString& frameId) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
-    const GatewayReply reply =
-        GatewayReply::Read(FuzzText(data + 1, size - 1), kOrderListReplyValues);
-    if (!reply.Ok())
-        return 0; // the request fails; nothing of the reply is shown
+    const std::string_view text = FuzzText(data + 1, size - 1);
+    // The reply read by position, to hold the streamed rows against.
+    const GatewayReply reply = GatewayReply::Read(text, kOrderListReplyValues);
     // A view shows every row, a search at most its cap; other counts test the bounds.
-    const int rows = reply.RowCount();
-    const int count = data[0] % 4 == 0   ? rows
-                      : data[0] % 4 == 1 ? std::min(rows, kSearchRowCap)
+    const int count = data[0] % 4 == 0   ? std::numeric_limits<int>::max()
+                      : data[0] % 4 == 1 ? kSearchRowCap
                                          : data[0] / 4 - 8;
-    const StringTable table = OrderListTable(reply, count);
+    GatewayExchange exchange("127.0.0.1:1");
+    const OrderListReading reading = ReadOrderListTable(exchange, std::string(text), count);
+    const StringTable& table = reading.table;
+    FuzzCheck(exchange.Success() == reply.Ok(), "the request fails exactly on a bad reply");
     FuzzCheck(table.ColCount() == kOrderListColumns, "the list's columns");
+    if (!reply.Ok()) {
+        FuzzCheck(table.RowCount() == 0 && reading.rows == 0, "nothing of a bad reply is shown");
+        return 0;
+    }
+    const int rows = reply.RowCount();
+    FuzzCheck(reading.rows == rows, "every reply row is counted");
     FuzzCheck(table.RowCount() == std::clamp(count, 0, rows), "one list row per shown reply row");
 
     static const QStringList shops{"7.Optica Lux", "17.Optica Luxor", "20.Vision Plus",

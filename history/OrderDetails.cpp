@@ -80,13 +80,15 @@ bool MontajAdded(const std::string& reply) {
     return TrimBlanksAndControls(text).isEmpty();
 }
 
-StringTable OrderDetailsTable(const GatewayReply& reply, const QString& docId,
+StringTable OrderDetailsTable(GatewayExchange& exchange, std::string&& text, const QString& docId,
                               const QString& siteId) {
     StringTable table(kOrderDetailsColumns, 0);
-    table.Reserve(reply.RowCount());
-    for (int row = 0; row < reply.RowCount(); ++row)
-        table.AppendRow(
-            {reply.Value(row, 1), reply.Value(row, 2), reply.Value(row, 3), docId, siteId});
+    const ReplyStatus status =
+        exchange.ReadRows(std::move(text), kOrderDetailsReplyValues, [&](const StreamedRow& row) {
+            table.AppendRow({row.Value(1), row.Value(2), row.Value(3), docId, siteId});
+        });
+    if (!status.ok)
+        return StringTable(kOrderDetailsColumns, 0);
     return table;
 }
 
@@ -105,13 +107,14 @@ std::vector<int> OrderDetailsWidths(const StringTable& table) {
 
 void LoadDetailsRequest(DetailsRequest& request) {
     GatewayExchange exchange(request.server, kConnectLimitMs);
-    request.sJSON = exchange.Get(QStringLiteral("detalii"),
-                                 {{QStringLiteral("DocId"), request.DocumentId},
-                                  {QStringLiteral("SiteId"), request.SiteId}},
-                                 true);
+    std::string text = exchange.Get(
+        QStringLiteral("detalii"),
+        {{QStringLiteral("DocId"), request.DocumentId}, {QStringLiteral("SiteId"), request.SiteId}},
+        true);
     if (exchange.Success()) {
-        request.reply = exchange.Read(request.sJSON, kOrderDetailsReplyValues);
-        request.dim_json = request.reply.RowCount();
+        request.table =
+            OrderDetailsTable(exchange, std::move(text), request.DocumentId, request.SiteId);
+        request.dim_json = request.table.RowCount();
     }
     request.rulat = exchange.Success();
     if (!request.rulat)

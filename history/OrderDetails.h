@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/GatewayExchange.h"
-#include "common/GatewayReply.h"
 #include "common/StringTable.h"
 
 #include <QString>
@@ -52,9 +51,10 @@ bool OffersMontaj(const QString& montaj, const QString& facturat, const StringTa
 // characters means the service was added; anything else is the gateway's refusal.
 bool MontajAdded(const std::string& reply);
 
-// The details grid of a reply already read with four values per row: name, quantity and side,
-// then the order's identifiers in every row.
-StringTable OrderDetailsTable(const GatewayReply& reply, const QString& docId,
+// The details grid of a details reply, its text taken over: rows of at least four values give
+// name, quantity and side, then the order's identifiers in every row. A bad reply clears the
+// exchange's success flag and gives no rows.
+StringTable OrderDetailsTable(GatewayExchange& exchange, std::string&& text, const QString& docId,
                               const QString& siteId);
 // Shown columns by their longest trimmed cell and header, the hidden ones by their header.
 std::vector<int> OrderDetailsWidths(const StringTable& table);
@@ -67,14 +67,13 @@ struct DetailsRequest {
     QString SiteId;
     QString montaj;
     QString facturat;
-    std::string sJSON;
-    GatewayReply reply;
+    StringTable table; // the details grid, once read
     int dim_json = 0;
     bool rulat = true;
 };
 
-// The "id=detalii" GET with its reply read into the request. Blocks; run it in a task. A failed
-// exchange or reply ends as rulat false; an exception is left to the task's failure part.
+// The "id=detalii" GET with its reply read into the request's grid. Blocks; run it in a task. A
+// failed exchange or reply ends as rulat false; an exception is left to the task's failure part.
 void LoadDetailsRequest(DetailsRequest& request);
 
 // One fitting request from "Add" to its result.

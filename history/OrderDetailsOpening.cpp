@@ -94,7 +94,7 @@ void TForm4::LoadDetailsApply(const DetailsRequest& request) {
     if (request.rulat) {
         Edit3->clear();
         FilterStringGrid(QString(), StringGrid1, StringGrid1, &App().OrderListMirror);
-        grid->SetTable(OrderDetailsTable(request.reply, request.DocumentId, request.SiteId));
+        grid->SetTable(request.table);
         DetailsDocId = request.DocumentId;
         DetailsSiteId = request.SiteId;
         grid->SetColWidths(OrderDetailsWidths(grid->Table()));

@@ -1,9 +1,9 @@
 #include "OrderList.h"
 
 #include "common/CodedItem.h"
-#include "common/GatewayReply.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 const QStringList& OrderListHeaders() {
@@ -25,29 +25,29 @@ QString OrderListDate(const QString& value) {
     return blank < 0 ? value : value.left(blank);
 }
 
-OrderListRow OrderListRowOf(const GatewayReply& reply, int row) {
+OrderListRow OrderListRowOf(const StreamedRow& row) {
     // The reply position behind each column.
     static constexpr int kPositions[kOrderListColumns - 1] = {2, 3, 5, 4, 6, 8, 7, 9, 10, 16, 0, 1};
     OrderListRow cells(kOrderListColumns);
     for (int col = 0; col < kOrderListColumns - 1; ++col)
-        cells[col] = reply.Value(row, kPositions[col]);
+        cells[col] = row.Value(kPositions[col]);
     cells[kColOrderDate] = OrderListDate(cells[kColOrderDate]);
     cells[kColInvoiced] =
-        reply.ValueCount(row) >= kInvoicedFromValues ? reply.Value(row, 17) : QStringLiteral("N/A");
+        row.ValueCount() >= kInvoicedFromValues ? row.Value(17) : QStringLiteral("N/A");
     return cells;
 }
 
-StringTable OrderListTable(const GatewayReply& reply, int count) {
-    StringTable table(kOrderListColumns, 0);
-    count = std::clamp(count, 0, reply.RowCount());
-    table.Reserve(count);
-    for (int row = 0; row < count; ++row)
-        table.AppendRow(OrderListRowOf(reply, row));
-    return table;
-}
-
-GatewayReply ReadOrderListReply(GatewayExchange& exchange, std::string&& text) {
-    return exchange.Read(std::move(text), kOrderListReplyValues);
+OrderListReading ReadOrderListTable(GatewayExchange& exchange, std::string&& text, int count) {
+    OrderListReading reading{StringTable(kOrderListColumns, 0), 0};
+    const ReplyStatus status = exchange.ReadRows(
+        std::move(text), kOrderListReplyValues, [&reading, count](const StreamedRow& row) {
+            if (reading.table.RowCount() < count)
+                reading.table.AppendRow(OrderListRowOf(row));
+        });
+    if (!status.ok)
+        return {StringTable(kOrderListColumns, 0), 0};
+    reading.rows = status.rows;
+    return reading;
 }
 
 QString GatewayDate(const QDate& date) {
@@ -81,8 +81,11 @@ void RunOrderListRequest(OrderListRequest& request) {
     request.sJSON = exchange.Get(request.search ? QStringLiteral("search") : QStringLiteral("view"),
                                  OrderListParams(request), !request.search);
     if (exchange.Success()) {
-        request.vJSONArray = ReadOrderListReply(exchange, std::exchange(request.sJSON, {}));
-        request.dim_json = request.vJSONArray.RowCount();
+        OrderListReading reading =
+            ReadOrderListTable(exchange, std::exchange(request.sJSON, {}),
+                               request.search ? kSearchRowCap : std::numeric_limits<int>::max());
+        request.rows = std::move(reading.table);
+        request.dim_json = reading.rows;
     }
     request.rulat = exchange.Success();
     if (!request.rulat)
@@ -92,7 +95,7 @@ void RunOrderListRequest(OrderListRequest& request) {
 void ReleaseReply(OrderListRequest& request) {
     // Moved out and dropped: assigning an empty value to them may keep their buffers.
     (void)std::exchange(request.sJSON, {});
-    (void)std::exchange(request.vJSONArray, {});
+    (void)std::exchange(request.rows, {});
 }
 
 int KeptSelection(const QStringList& oldItems, int oldIndex, const QStringList& newItems) {

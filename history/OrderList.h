@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-class GatewayReply;
-
 // The columns of one order in the list, the visible grid and its hidden mirror alike.
 enum OrderListColumn {
     kColOrderNo = 0,
@@ -47,15 +45,19 @@ const std::vector<int>& OrderListHiddenColumns();
 // already a date and is kept whole.
 QString OrderListDate(const QString& value);
 
-// Reply row `row` of an order-list reply, already read with at least 17 values per row.
-OrderListRow OrderListRowOf(const GatewayReply& reply, int row);
+// A row of an order-list reply, read with at least 17 values.
+OrderListRow OrderListRowOf(const StreamedRow& row);
 
-// The first `count` reply rows as the list's rows.
-StringTable OrderListTable(const GatewayReply& reply, int count);
+// An order-list reply read into the list's rows.
+struct OrderListReading {
+    StringTable table; // the first rows of the reply, as many as were asked for
+    int rows = 0;      // every row of the reply
+};
 
-// The reply of "id=view" and "id=search": rows of at least 17 values. The reply takes the text
-// over and is read in it.
-GatewayReply ReadOrderListReply(GatewayExchange& exchange, std::string&& text);
+// Reads the reply of "id=view" and "id=search", its text taken over: rows of at least 17
+// values. Every row is counted and the first `count` become the list's rows. A bad reply clears
+// the exchange's success flag and gives no rows.
+OrderListReading ReadOrderListTable(GatewayExchange& exchange, std::string&& text, int count);
 
 // Dates travel as "yyyy-mm-dd".
 QString GatewayDate(const QDate& date);
@@ -88,10 +90,11 @@ struct OrderListRequest {
     QString EndDate;
     QString ClientId; // search only
     QString DocId;    // search only, sent as "DocNo"
-    // The received text until it is read; the reply then holds it.
+    // The received text until it is read.
     std::string sJSON;
-    GatewayReply vJSONArray;
-    int dim_json = 0;
+    // The rows to show: every row of a view, the first kSearchRowCap of a search.
+    StringTable rows;
+    int dim_json = 0; // the reply's rows
     bool rulat = true;
     // Set on the user-interface thread once the result step has run.
     bool applied = false;
@@ -103,7 +106,7 @@ GatewayParams OrderListParams(const OrderListRequest& request);
 // Sends the request and reads its reply into the request. Blocks; run it in a task. A failed
 // exchange or reply ends as rulat false; an exception is left to the task's failure part.
 void RunOrderListRequest(OrderListRequest& request);
-// Frees the reply, its text and its rows, of a request whose result has been applied.
+// Frees the received text and the rows of a request whose result has been applied.
 void ReleaseReply(OrderListRequest& request);
 
 // The items of the client choice after a refill: the selected item stays selected while it is

@@ -272,7 +272,7 @@ void TForm4::ViewOrdersApply(const OrderListRequest& request) {
         ShowMessage(kGatewayFailure);
         return;
     }
-    FillOrderList(request.vJSONArray, request.dim_json);
+    FillOrderList(request.rows);
     RefillClientChoice();
     // The tap on a row stopped the refresh until the details are left.
     if (!detailsOpen_)
@@ -288,12 +288,12 @@ void TForm4::SearchOrdersApply(const OrderListRequest& request) {
         ShowMessage(kGatewayFailure);
         return;
     }
-    FillOrderList(request.vJSONArray, std::min(request.dim_json, kSearchRowCap));
+    // The request kept only the rows a search shows.
+    FillOrderList(request.rows);
 }
 
-void TForm4::FillOrderList(const GatewayReply& reply, int count) {
+void TForm4::FillOrderList(StringTable rows) {
     // One table for both: the mirror and the grid share its rows until one of them is written.
-    StringTable rows = OrderListTable(reply, count);
     App().OrderListMirror = rows;
     StringGrid1->SetTable(std::move(rows));
     StringGrid1->SetColWidths(AutoColumnWidths(StringGrid1->Table(), StringGrid1->Headers()));

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class GatewayReply;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -80,7 +79,7 @@ public:
     void SearchOrdersApply(const OrderListRequest& request);
     // Both results end here: the first count reply rows into the grid and the mirror, and the
     // column widths measured over them.
-    void FillOrderList(const GatewayReply& reply, int count);
+    void FillOrderList(StringTable rows);
 
     void Button1Click();
     void Button2Click();

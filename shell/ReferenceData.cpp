@@ -9,7 +9,9 @@
 #include "common/StringTable.h"
 #include "common/TextColumn.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 
 void AddClientRows(const GatewayReply& reply, QStringList& shops, QStringList& shopClients) {
     for (int row = 0; row < reply.RowCount(); ++row) {
@@ -25,37 +27,43 @@ void AddAgentRows(const GatewayReply& reply, QStringList& agents) {
 
 void FillProductRows(GatewayExchange& exchange, std::string&& text, StringTable& catalogue,
                      TextList& barcodes, CodedItemList& products) {
-    // No column holds more than the reply's bytes; what a bound does not use is never touched.
+    // Bounds from the reply's size: no column holds more than its bytes, and a row takes at
+    // least 16 of them ("[1,1,1,1,1,1,1],"). What a bound does not use is never touched.
     const size_t bound = text.size();
-    const GatewayReply reply = exchange.Read(std::move(text), kProductRowValues);
-    if (!reply.Ok() && reply.RowCount() == 0)
-        return;
-    // The reply is read: the old rows go now rather than after the new ones are made, so the
-    // two catalogues never take memory at once.
-    catalogue = StringTable();
+    const int rowBound = static_cast<int>(std::min<size_t>(bound / 16 + 1, INT_MAX));
     StringTable filled(kProductCatalogueColumns, 0);
     TextColumn barcodeColumn;
     // The product search scans this folded copy; made in the same pass, it is replaced with the
     // rows.
     FoldedRows::Builder searchText;
-    const int rows = reply.RowCount();
-    filled.Reserve(rows, bound);
-    barcodeColumn.Reserve(rows, bound);
-    searchText.Reserve(rows, bound + size_t(rows) * kProductCatalogueColumns);
+    bool reserved = false;
     char number[16];
-    for (int row = 0; row < rows; ++row) {
-        const auto end = std::to_chars(number, number + sizeof number, row).ptr;
-        const std::string_view cells[kProductCatalogueColumns] = {
-            reply.RawValue(row, 0), reply.RawValue(row, 2), StockCell(reply.RawValue(row, 5)),
-            std::string_view(number, static_cast<size_t>(end - number)), reply.RawValue(row, 6)};
-        filled.AppendRowUtf8({cells[0], cells[1], cells[2], cells[3], cells[4]});
-        searchText.AddRow(cells, kProductCatalogueColumns);
-        barcodeColumn.Append(reply.RawValue(row, 4));
-    }
+    const ReplyStatus status =
+        exchange.ReadRows(std::move(text), kProductRowValues, [&](const StreamedRow& row) {
+            if (!reserved) {
+                // A row is read: the old rows go now rather than after the new ones are made,
+                // so the two catalogues never take memory at once.
+                catalogue = StringTable();
+                filled.Reserve(rowBound, bound);
+                barcodeColumn.Reserve(rowBound, bound);
+                searchText.Reserve(rowBound, bound + size_t(rowBound) * 16);
+                reserved = true;
+            }
+            const int rowNumber = filled.RowCount();
+            const auto end = std::to_chars(number, number + sizeof number, rowNumber).ptr;
+            const std::string_view cells[kProductCatalogueColumns] = {
+                row.RawValue(0), row.RawValue(2), StockCell(row.RawValue(5)),
+                std::string_view(number, static_cast<size_t>(end - number)), row.RawValue(6)};
+            filled.AppendRowUtf8({cells[0], cells[1], cells[2], cells[3], cells[4]});
+            searchText.AddRow(cells, kProductCatalogueColumns);
+            barcodeColumn.Append(row.RawValue(4));
+        });
+    if (!status.ok && status.rows == 0)
+        return;
     filled.ShrinkToFit();
     barcodeColumn.ShrinkToFit();
     filled.SetSearchText(searchText.Finish());
     catalogue = std::move(filled);
     barcodes.Assign(std::move(barcodeColumn));
-    products = CodedItemList(catalogue, 0, 1, rows);
+    products = CodedItemList(catalogue, 0, 1, status.rows);
 }

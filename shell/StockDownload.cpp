@@ -22,11 +22,11 @@
 void StockDownloadRequest(StockDownload& download) {
     GatewayExchange exchange(download.link);
     exchange.AllowLargeReplies();
-    const std::string sJSON = exchange.Get("stoc", {{"UserId", download.agent}}, true);
-    const GatewayReply reply = exchange.Read(sJSON, kStockRowValues);
+    StringTable rows =
+        StockRows(exchange, exchange.Get("stoc", {{"UserId", download.agent}}, true));
     download.rulat = exchange.Success();
     if (download.rulat)
-        download.rows = StockRows(reply); // rows before a bad row are never used
+        download.rows = std::move(rows);
     else
         download.error = exchange.LastError();
 }

@@ -1,16 +1,19 @@
 #include "StockReply.h"
 
-#include "common/GatewayReply.h"
+#include "common/GatewayExchange.h"
 #include "common/StringTable.h"
 
 #include <QDate>
 
-StringTable StockRows(const GatewayReply& reply) {
-    const int rows = reply.RowCount();
+StringTable StockRows(GatewayExchange& exchange, std::string&& text) {
     StringTable table(2, 0);
-    table.Reserve(rows);
-    for (int row = 0; row < rows; ++row)
-        table.AppendRow({reply.Value(row, 2), reply.Value(row, 5)});
+    const ReplyStatus status =
+        exchange.ReadRows(std::move(text), kStockRowValues, [&table](const StreamedRow& row) {
+            table.AppendRow({row.Value(2), row.Value(5)});
+        });
+    // The rows before a bad row are never used.
+    if (!status.ok)
+        return StringTable(2, 0);
     return table;
 }
 

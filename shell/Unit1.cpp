@@ -254,6 +254,7 @@ void TForm1::StartDownload(bool startup) {
     RunTask(
         [download] {
             AppState& shared = App();
+            const KeepReplyParser parserKept; // the three replies reuse the parser's buffers
             GatewayExchange exchange(download->link);
             exchange.AllowLargeReplies();
             std::string clients = exchange.Get("client", {{"AgentId", download->agent}}, true);

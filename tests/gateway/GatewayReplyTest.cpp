@@ -1,8 +1,12 @@
 #include "common/GatewayReply.h"
 #include "common/GatewayExchange.h"
 
+#include "platform/http/HttpClient.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,27 @@ Rows AllRows(const GatewayReply& reply) {
         }
     }
     return rows;
+}
+
+struct Streamed {
+    ReplyStatus status;
+    Rows rows;
+};
+
+// The rows as the streaming reader hands them on.
+Streamed StreamedRows(std::string text, int minValues) {
+    Streamed streamed;
+    const std::string before = text;
+    streamed.status = GatewayReply::ReadRows(text, minValues, [&](const StreamedRow& row) {
+        auto& values = streamed.rows.emplace_back();
+        for (int p = 0; p < row.ValueCount(); ++p) {
+            values.emplace_back(row.RawValue(p));
+            EXPECT_EQ(row.Value(p).toUtf8().toStdString(), values.back());
+        }
+        EXPECT_TRUE(row.RawValue(row.ValueCount()).empty());
+    });
+    EXPECT_EQ(text, before) << "the text is left as it was received";
+    return streamed;
 }
 
 } // namespace
@@ -64,10 +89,12 @@ TEST(GatewayReply, ReadsRowsOrFailsKeepingTheRowsBeforeTheBadOne) {
         {"byte-order mark", "\xEF\xBB\xBF[[\"1\"]]", 1, true, {{"1"}}},
         {"byte-order mark then blank", "\xEF\xBB\xBF\n[]", 0, true, {}},
         {"byte-order marks starting values",
-         "[[\"\xEF\xBB\xBF\", \"\xEF\xBB\xBF\xEF\xBB\xBF" "a\\\"b\"]]",
+         "[[\"\xEF\xBB\xBF\", \"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a\\\"b\"]]",
          2,
          true,
-         {{"\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\"b"}}},
+         {{"\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF"
+                           "a\"b"}}},
 
         {"empty text", "", 0, false, {}},
         {"byte-order mark alone", "\xEF\xBB\xBF", 0, false, {}},
@@ -101,6 +128,21 @@ TEST(GatewayReply, ReadsRowsOrFailsKeepingTheRowsBeforeTheBadOne) {
         {"invalid UTF-8", "[[\"\xC3\x28\"]]", 1, false, {}},
         {"stray high byte", "[[\"ok\"],[\"\xFF\"]]", 1, false, {}},
         {"overlong UTF-8", "[[\"\xC0\xAF\"]]", 1, false, {}},
+        {"short first row", R"([["1"],["2","B"]])", 2, false, {}},
+        {"short last row", R"([["1","A"],["2","B"],["3"]])", 2, false, {{"1", "A"}, {"2", "B"}}},
+        {"escapes before and in a bad row",
+         R"([["a\"b","\u0103"],["c\"d",["e"]]])",
+         2,
+         false,
+         {{"a\"b", "ă"}}},
+        {"byte-order mark starting a value of a bad row",
+         "[[\"\xEF\xBB\xBF"
+         "a\"],[\"\xEF\xBB\xBF"
+         "b\",nul]]",
+         1,
+         false,
+         {{"\xEF\xBB\xBF"
+           "a"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +155,12 @@ TEST(GatewayReply, ReadsRowsOrFailsKeepingTheRowsBeforeTheBadOne) {
         EXPECT_EQ(taken.Ok(), c.ok);
         EXPECT_EQ(taken.Error(), reply.Error());
         EXPECT_EQ(AllRows(taken), c.rows);
+        // Streamed, the same rows are handed on, and nothing of the bad row.
+        const Streamed streamed = StreamedRows(c.text, c.minValues);
+        EXPECT_EQ(streamed.status.ok, c.ok);
+        EXPECT_EQ(streamed.status.error, reply.Error());
+        EXPECT_EQ(streamed.rows, c.rows);
+        EXPECT_EQ(streamed.status.rows, static_cast<int>(c.rows.size()));
     }
 }
 
@@ -133,6 +181,50 @@ TEST(GatewayReply, ReadsALongRowAndManyRows) {
     EXPECT_EQ(reply.Value(1000, 0), "999.25");
 }
 
+// A reply of several megabytes is streamed a piece of rows at a time; the pieces are cut between
+// rows, never inside a string that looks like a row's end, and it reads as the whole reply does,
+// up to and including a bad row far into it.
+TEST(GatewayReply, ALargeReplyStreamsAsTheWholeReplyReads) {
+    auto rowText = [](int i) {
+        static const char* const kTricky[] = {R"("a],[b")",    R"("q\"],[\"")", R"("\\")",
+                                              R"("\u0103],")", R"("]")",        R"("")"};
+        return "[" + std::to_string(i) + ",\"Lentila " + std::to_string(i % 977) + "\"," +
+               kTricky[i % 6] + (i % 5 == 0 ? " ] , " : "],");
+    };
+    std::string good = "\xEF\xBB\xBF[";
+    int rows = 0;
+    while (good.size() < (size_t(6) << 20))
+        good += rowText(rows++);
+    good.back() = ' ';
+    const std::string whole = good + "]";
+    const size_t middle = good.size() / 2;
+    const size_t rowStart = good.find(",[", middle) + 1;
+    struct Case {
+        const char* name;
+        std::string text;
+    } const cases[] = {
+        {"whole", whole},
+        {"short row far in", good.substr(0, rowStart) + "[1]," + good.substr(rowStart) + "]"},
+        {"nested value far in",
+         good.substr(0, rowStart) + "[1,[2],3]," + good.substr(rowStart) + "]"},
+        {"bad number near the end", good + ",[1,2,01]]"},
+        {"text after the reply", whole + " x"},
+        {"not closed", good},
+        {"a line break", whole + "\n"},
+        {"a string left open", good + R"(["1",2,"3]])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GatewayReply reply = GatewayReply::Read(c.text, 3);
+        const Streamed streamed = StreamedRows(c.text, 3);
+        EXPECT_EQ(streamed.status.ok, reply.Ok());
+        EXPECT_EQ(streamed.status.error, reply.Error());
+        EXPECT_EQ(streamed.rows, AllRows(reply));
+        EXPECT_EQ(streamed.status.rows, reply.RowCount());
+    }
+    EXPECT_EQ(GatewayReply::Read(whole, 3).RowCount(), rows);
+}
+
 TEST(GatewayReply, OutOfRangePositionsReadEmpty) {
     const GatewayReply reply = GatewayReply::Read(R"([["a","b"]])", 2);
     ASSERT_TRUE(reply.Ok());
@@ -148,13 +240,68 @@ TEST(GatewayReply, OutOfRangePositionsReadEmpty) {
 }
 
 TEST(GatewayExchange, ABadReplyClearsTheSuccessFlag) {
+    const auto ignore = [](const StreamedRow&) {};
+    struct Read {
+        const char* how;
+        std::function<bool(GatewayExchange&, const char*)> read;
+    } reads[] = {
+        {"kept", [](GatewayExchange& e, const char* text) { return e.Read(text, 2).Ok(); }},
+        {"streamed",
+         [&](GatewayExchange& e, const char* text) { return e.ReadRows(text, 2, ignore).ok; }},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.how);
+        GatewayExchange exchange("127.0.0.1:1");
+        EXPECT_TRUE(r.read(exchange, "[[\"1\",\"A\"]]"));
+        EXPECT_TRUE(exchange.Success());
+        EXPECT_FALSE(r.read(exchange, "[[\"1\"]]"));
+        EXPECT_FALSE(exchange.Success());
+        EXPECT_EQ(exchange.LastError(), GatewayReply::Read("[[\"1\"]]", 2).Error());
+        // Once cleared it stays cleared.
+        EXPECT_TRUE(r.read(exchange, "[]"));
+        EXPECT_FALSE(exchange.Success());
+    }
+}
+
+TEST(GatewayExchange, StreamsAReplyInTheReceivedText) {
+    std::string text = R"([["1","ZU7-0"],["2","ZU7-1\"x"],["3","ZU7-2"]])";
+    // As the HTTP client leaves a body: room for the parser's padding after it.
+    text.reserve(text.size() + HttpClient::kBodySlack);
+    const auto received = reinterpret_cast<std::uintptr_t>(text.data());
+    const size_t size = text.size();
     GatewayExchange exchange("127.0.0.1:1");
-    EXPECT_TRUE(exchange.Read("[[\"1\",\"A\"]]", 2).Ok());
-    EXPECT_TRUE(exchange.Success());
-    EXPECT_FALSE(exchange.Read("[[\"1\"]]", 2).Ok());
-    EXPECT_FALSE(exchange.Success());
-    EXPECT_FALSE(exchange.LastError().isEmpty());
-    // Once cleared it stays cleared.
-    EXPECT_TRUE(exchange.Read("[]", 2).Ok());
-    EXPECT_FALSE(exchange.Success());
+    std::vector<std::string> orderNos;
+    const ReplyStatus status = exchange.ReadRows(std::move(text), 2, [&](const StreamedRow& row) {
+        const std::string_view orderNo = row.RawValue(1);
+        orderNos.emplace_back(orderNo);
+        // A string without escapes is read where it was received.
+        const auto at = reinterpret_cast<std::uintptr_t>(orderNo.data());
+        if (orderNo.find('"') == std::string_view::npos) {
+            EXPECT_GE(at, received);
+            EXPECT_LT(at, received + size);
+        }
+    });
+    EXPECT_TRUE(status.ok);
+    EXPECT_EQ(status.rows, 3);
+    EXPECT_EQ(orderNos, (std::vector<std::string>{"ZU7-0", "ZU7-1\"x", "ZU7-2"}));
+}
+
+TEST(KeepReplyParser, RepliesReadUnderItReadAlike) {
+    // Large enough that without the guard the parser would give its buffers back in between.
+    std::string large = "[";
+    for (int i = 0; i < 200000; ++i)
+        large += (i ? ",[\"" : "[\"") + std::to_string(i) + "\"]";
+    large += "]";
+    const GatewayReply before = GatewayReply::Read(large, 1);
+    {
+        const KeepReplyParser keep;
+        const KeepReplyParser nested;
+        for (const std::string& text : {large, std::string(R"([["a\"b"]])"), large}) {
+            const GatewayReply reply = GatewayReply::Read(text, 1);
+            ASSERT_TRUE(reply.Ok());
+            EXPECT_EQ(AllRows(reply), AllRows(GatewayReply::ReadTaking(std::string(text), 1)));
+            EXPECT_EQ(StreamedRows(text, 1).rows, AllRows(reply));
+        }
+    }
+    EXPECT_EQ(AllRows(GatewayReply::Read(large, 1)), AllRows(before));
 }

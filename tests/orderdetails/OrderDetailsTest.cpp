@@ -1,7 +1,7 @@
 #include "history/OrderDetails.h"
 #include "orders/FrameTypes.h"
 
-#include "common/GatewayReply.h"
+#include "common/GatewayExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -118,12 +118,13 @@ TEST(OrderDetailsRules, FittingReplyWithNothingButBracketsAndBlanksMeansAdded) {
 }
 
 TEST(OrderDetailsRules, LinesCarryTheOrdersIdentifiersAndHiddenColumnsTheirHeaderWidth) {
-    const GatewayReply reply =
-        GatewayReply::Read(R"([["IT1","Lentila Progresiva 1.67 HMC","1.000","L","590"],)"
-                           R"([9,"  Sph  ","12.500","R"]])",
-                           kOrderDetailsReplyValues);
-    ASSERT_TRUE(reply.Ok());
-    const StringTable table = OrderDetailsTable(reply, "40017", "2");
+    GatewayExchange exchange("127.0.0.1:1");
+    const StringTable table =
+        OrderDetailsTable(exchange,
+                          R"([["IT1","Lentila Progresiva 1.67 HMC","1.000","L","590"],)"
+                          R"([9,"  Sph  ","12.500","R"]])",
+                          "40017", "2");
+    ASSERT_TRUE(exchange.Success());
     ASSERT_EQ(table.RowCount(), 2);
     EXPECT_EQ(table.Row(0),
               (std::vector<QString>{"Lentila Progresiva 1.67 HMC", "1.000", "L", "40017", "2"}));
@@ -136,6 +137,15 @@ TEST(OrderDetailsRules, LinesCarryTheOrdersIdentifiersAndHiddenColumnsTheirHeade
     StringTable pair = table;
     pair.SetCell(kDetailQuantity, 1, "1.000");
     EXPECT_TRUE(OffersMontaj("NU", "1", pair));
+}
+
+TEST(OrderDetailsRules, ABadReplyGivesNoLines) {
+    GatewayExchange exchange("127.0.0.1:1");
+    const StringTable table = OrderDetailsTable(
+        exchange, R"([["IT1","Lentila","1.000","L"],["IT2","Lentila","1.000"]])", "40017", "2");
+    EXPECT_FALSE(exchange.Success());
+    EXPECT_EQ(table.RowCount(), 0);
+    EXPECT_EQ(table.ColCount(), kOrderDetailsColumns);
 }
 
 TEST(OrderDetailsRules, TheFittingPostSendsFourFieldsInOrder) {

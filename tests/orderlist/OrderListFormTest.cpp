@@ -759,8 +759,8 @@ TEST_F(OrderListFormTest, TheWaitingPanelStaysCentredOnResize) {
     ASSERT_TRUE(DetailsShown());
 }
 
-// The last view and search give up their reply once their rows are shown, and a request holds
-// the received text once: the reply is read in it.
+// The last view and search give up their rows and text once their rows are shown, and a request
+// holds the received text until it is read, then no more.
 TEST_F(OrderListFormTest, TheLastViewAndSearchKeepNoReplyOnceTheirRowsAreShown) {
     Reply("id=view", ManyOrders(30));
     Reply("id=search", ManyOrders(20, "ZD7-"));
@@ -768,7 +768,7 @@ TEST_F(OrderListFormTest, TheLastViewAndSearchKeepNoReplyOnceTheirRowsAreShown) 
     direct.server = Form2->Edit5->text();
     RunOrderListRequest(direct);
     ASSERT_TRUE(direct.rulat);
-    EXPECT_EQ(direct.vJSONArray.RowCount(), 30);
+    EXPECT_EQ(direct.rows.RowCount(), 30);
     EXPECT_TRUE(direct.sJSON.empty());
 
     ASSERT_NO_FATAL_FAILURE(OpenList());
@@ -780,7 +780,7 @@ TEST_F(OrderListFormTest, TheLastViewAndSearchKeepNoReplyOnceTheirRowsAreShown) 
     ASSERT_NO_FATAL_FAILURE(Search());
     ASSERT_EQ(OpenMessages(), QStringList{kGatewayFailure});
     for (const auto& request : {view, SearchTask}) {
-        EXPECT_EQ(request->vJSONArray.RowCount(), 0);
+        EXPECT_EQ(request->rows.RowCount(), 0);
         EXPECT_TRUE(request->sJSON.empty());
     }
     EXPECT_EQ(view->dim_json, 30);

@@ -2,18 +2,29 @@
 
 #include "common/GatewayReply.h"
 #include "history/OrderList.h"
-#include "platform/http/HttpClient.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/QStringPrint.h"
+
+namespace {
+// The first row of an order-list reply as the list shows it; none when the reply is refused.
+OrderListRow FirstListRow(std::string text) {
+    OrderListRow first;
+    GatewayReply::ReadRows(text, kOrderListReplyValues, [&first](const StreamedRow& row) {
+        if (first.empty())
+            first = OrderListRowOf(row);
+    });
+    return first;
+}
+} // namespace
 
 TEST(OrderListRow, TakesEachColumnFromItsReplyPosition) {
     const std::string text = R"([["40017","2","ZU7-0503","CMZ40017","2024-03-05 10:22:13","Lansata",
         "Optiplus Vision SRL","Optica Brasov","DA","6","1","10231","5012","2.000",null,"A7",
         "In lucru","1","FZ40017"]])";
-    const GatewayReply reply = GatewayReply::Read(text, kOrderListReplyValues);
-    ASSERT_TRUE(reply.Ok());
     const OrderListRow expected{"ZU7-0503",
                                 "CMZ40017",
                                 "Lansata",
@@ -27,7 +38,7 @@ TEST(OrderListRow, TakesEachColumnFromItsReplyPosition) {
                                 "40017",
                                 "2",
                                 "1"};
-    EXPECT_EQ(OrderListRowOf(reply, 0), expected);
+    EXPECT_EQ(FirstListRow(text), expected);
     EXPECT_EQ(OrderListHeaders().size(), kOrderListColumns);
 }
 
@@ -48,9 +59,8 @@ TEST(OrderListRow, InvoicedAndOrderDateByTheRowsValues) {
     for (const Case& c : cases) {
         ReplyOrder order{.orderNo = "ZU7-1", .date = c.date, .invoiced = "1", .values = c.values};
         const std::string text = "[" + ReplyRow(order, 0) + "]";
-        const GatewayReply reply = GatewayReply::Read(text, kOrderListReplyValues);
-        ASSERT_TRUE(reply.Ok()) << text;
-        const OrderListRow row = OrderListRowOf(reply, 0);
+        const OrderListRow row = FirstListRow(text);
+        ASSERT_EQ(row.size(), size_t(kOrderListColumns)) << text;
         EXPECT_EQ(row[kColInvoiced], c.invoiced) << c.values;
         EXPECT_EQ(row[kColOrderDate], c.shownDate) << c.date;
     }
@@ -61,34 +71,24 @@ TEST(OrderListReply, RowsOfFewerThan17ValuesFailTheReply) {
     const std::string text =
         "[" + ReplyRow({.orderNo = "ZU7-1"}, 0) + "," + ReplyRow(shortOrder, 1) + "]";
     GatewayExchange exchange("127.0.0.1:1");
-    EXPECT_FALSE(ReadOrderListReply(exchange, std::string(text)).Ok());
+    const OrderListReading reading = ReadOrderListTable(exchange, std::string(text), kSearchRowCap);
     EXPECT_FALSE(exchange.Success());
+    EXPECT_EQ(reading.rows, 0);
+    EXPECT_EQ(reading.table.RowCount(), 0);
 }
 
-TEST(OrderListReply, IsReadInTheReceivedTextWithoutACopy) {
-    std::string text = ManyOrders(3);
-    // As the HTTP client leaves a body: room for the parser's padding after it.
-    text.reserve(text.size() + HttpClient::kBodySlack);
-    const char* const received = text.data();
-    const size_t size = text.size();
-    GatewayExchange exchange("127.0.0.1:1");
-    const GatewayReply reply = ReadOrderListReply(exchange, std::move(text));
-    ASSERT_TRUE(reply.Ok());
-    const std::string_view orderNo = reply.RawValue(2, 2);
-    EXPECT_EQ(orderNo, "ZU7-2");
-    const auto at = reinterpret_cast<std::uintptr_t>(orderNo.data());
-    EXPECT_GE(at, reinterpret_cast<std::uintptr_t>(received));
-    EXPECT_LT(at, reinterpret_cast<std::uintptr_t>(received + size));
-}
-
-TEST(OrderListTable, TakesTheFirstRowsInReplyOrder) {
-    const GatewayReply reply = GatewayReply::Read(ManyOrders(5), kOrderListReplyValues);
-    const StringTable table = OrderListTable(reply, 3);
-    ASSERT_EQ(table.RowCount(), 3);
-    EXPECT_EQ(table.ColCount(), kOrderListColumns);
-    for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(table.Cell(kColOrderNo, row), QString("ZU7-%1").arg(row));
-    EXPECT_EQ(OrderListTable(reply, 9).RowCount(), 5);
+TEST(OrderListTable, TakesTheFirstRowsInReplyOrderAndCountsThemAll) {
+    for (const int count : {3, 9, 0, -1}) {
+        GatewayExchange exchange("127.0.0.1:1");
+        const OrderListReading reading = ReadOrderListTable(exchange, ManyOrders(5), count);
+        ASSERT_TRUE(exchange.Success());
+        EXPECT_EQ(reading.rows, 5);
+        const StringTable& table = reading.table;
+        ASSERT_EQ(table.RowCount(), std::clamp(count, 0, 5)) << count;
+        EXPECT_EQ(table.ColCount(), kOrderListColumns);
+        for (int row = 0; row < table.RowCount(); ++row)
+            EXPECT_EQ(table.Cell(kColOrderNo, row), QString("ZU7-%1").arg(row));
+    }
 }
 
 TEST(SplitString, PartsBetweenTheSeparators) {

@@ -1,5 +1,5 @@
 #include "shell/StockReply.h"
-#include "common/GatewayReply.h"
+#include "common/GatewayExchange.h"
 #include "common/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +18,13 @@ std::vector<std::vector<QString>> Rows(const StringTable& table) {
 } // namespace
 
 TEST(StockReply, TakesNameAndQuantityAsTheReplyWritesThem) {
-    const GatewayReply reply =
-        GatewayReply::Read(R"([["1","LM1","Lentila 1.5",0,"D",12.000,"extra"],)"
-                           R"([2,"LM2"," Rama  ",true,"D","0.500"],)"
-                           R"([3,"LM3","Lentilă ȘȚ\"ăî",null,"D",null],)"
-                           R"([4,"LM4","",false,"D","12"]])",
-                           kStockRowValues);
-    ASSERT_TRUE(reply.Ok()) << reply.Error().toStdString();
-    const StringTable rows = StockRows(reply);
+    GatewayExchange exchange("127.0.0.1:1");
+    const StringTable rows =
+        StockRows(exchange, R"([["1","LM1","Lentila 1.5",0,"D",12.000,"extra"],)"
+                            R"([2,"LM2"," Rama  ",true,"D","0.500"],)"
+                            R"([3,"LM3","Lentilă ȘȚ\"ăî",null,"D",null],)"
+                            R"([4,"LM4","",false,"D","12"]])");
+    ASSERT_TRUE(exchange.Success()) << exchange.LastError().toStdString();
     EXPECT_EQ(rows.ColCount(), 2);
     EXPECT_EQ(Rows(rows), (std::vector<std::vector<QString>>{{"Lentila 1.5", "12.000"},
                                                              {" Rama  ", "0.500"},
@@ -33,12 +32,23 @@ TEST(StockReply, TakesNameAndQuantityAsTheReplyWritesThem) {
                                                              {"", "12"}}));
 }
 
-TEST(StockReply, EmptyReplyGivesNoRows) {
-    const GatewayReply reply = GatewayReply::Read("[]", kStockRowValues);
-    ASSERT_TRUE(reply.Ok());
-    const StringTable rows = StockRows(reply);
-    EXPECT_EQ(rows.RowCount(), 0);
-    EXPECT_EQ(rows.ColCount(), 2);
+TEST(StockReply, EmptyOrBadReplyGivesNoRows) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"[]", true},
+        // The rows before a bad one are not shown either.
+        {R"([[1,"LM1","A",0,"D",1],[2,"LM2","B",0,"D"]])", false},
+        {R"([[1,"LM1","A",0,"D",1]] x)", false},
+    };
+    for (const Case& c : cases) {
+        GatewayExchange exchange("127.0.0.1:1");
+        const StringTable rows = StockRows(exchange, c.text);
+        EXPECT_EQ(exchange.Success(), c.ok) << c.text;
+        EXPECT_EQ(rows.RowCount(), 0) << c.text;
+        EXPECT_EQ(rows.ColCount(), 2);
+    }
 }
 
 TEST(StockReply, TitleCarriesDayMonthYear) {
