@@ -1,5 +1,6 @@
 #include "GatewayReply.h"
 
+#include "ByteWords.h"
 #include "TextColumn.h"
 #include "platform/http/HttpClient.h"
 
@@ -250,11 +251,29 @@ ReplyStatus ParseDocument(const char* base, size_t from, size_t length, size_t c
     return status;
 }
 
+// Whether text holds a control character (below U+0020), which may only stand escaped in a
+// string.
+bool HoldsControlBytes(const char* from, const char* to) {
+    const char* at = from;
+    uint64_t found = 0;
+    for (; to - at >= 8; at += 8) {
+        const uint64_t word = LoadWord(at);
+        // The high bit of each byte below 0x20 (for ASCII bytes; others have their own set).
+        found |= (word - 0x20 * kEachByte) & ~word;
+    }
+    return (found & (0x80 * kEachByte)) != 0 ||
+           std::any_of(at, to, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 // The quotes in [from, to) that open or close a string, read from outside strings: all of them
 // but those an odd run of backslashes escapes.
 size_t StringQuotes(const char* from, const char* to) {
-    size_t quotes = static_cast<size_t>(std::count(from, to, '"'));
-    for (const char* at = from;
+    size_t quotes = 0;
+    const char* at = from;
+    for (; to - at >= 8; at += 8)
+        quotes += static_cast<size_t>(CountHighBits(ZeroBytes(LoadWord(at) ^ ('"' * kEachByte))));
+    quotes += static_cast<size_t>(std::count(at, to, '"'));
+    for (at = from;
          at < to && (at = static_cast<const char*>(std::memchr(at, '\\', size_t(to - at))));) {
         const char* const run = at;
         while (at < to && *at == '\\')
@@ -276,8 +295,7 @@ struct PieceCut {
 
 std::vector<PieceCut> PieceCuts(const char* base, size_t open, size_t end) {
     if (end - open <= 2 * kPieceBytes || base[end - 1] != ']' ||
-        std::any_of(base + open, base + end,
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }) ||
+        HoldsControlBytes(base + open, base + end) ||
         !simdjson::validate_utf8(base + open, end - open))
         return {};
     std::vector<PieceCut> cuts;

@@ -1,5 +1,6 @@
 #include "GridFilter.h"
 
+#include "ByteWords.h"
 #include "StringTable.h"
 #include "TextColumn.h"
 
@@ -140,16 +141,38 @@ namespace {
 // The widest vector read, in units: the text carries this many separators past its end.
 constexpr size_t TextPadding = 32;
 
+// A catalogue's cells are mostly ASCII: they are looked at a word at a time.
 inline bool IsAscii(std::string_view text) {
-    unsigned char any = 0;
-    for (const char c : text)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    std::uint64_t any = 0;
+    for (; end - at >= 8; at += 8)
+        any |= LoadWord(at);
+    unsigned char tail = 0;
+    for (; at < end; ++at)
+        tail |= static_cast<unsigned char>(*at);
+    return (any & (0x80 * kEachByte)) == 0 && tail < 0x80;
+}
+
+// ASCII bytes with "A".."Z" turned to "a".."z".
+inline std::uint64_t FoldAsciiWord(std::uint64_t word) {
+    const std::uint64_t aboveZ = word + (0x7F - 'Z') * kEachByte; // high bit: byte > 'Z'
+    const std::uint64_t fromA = word + (0x80 - 'A') * kEachByte;  // high bit: byte >= 'A'
+    const std::uint64_t upper = (fromA & ~aboveZ) & (0x80 * kEachByte);
+    return word | (upper >> 2);
 }
 
 template <class Unit> inline Unit* AppendFoldedAscii(std::string_view text, Unit* out) {
-    for (const char c : text)
-        *out++ = Unit(FoldAscii(static_cast<unsigned char>(c)));
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if constexpr (sizeof(Unit) == 1) {
+        for (; end - at >= 8; at += 8, out += 8) {
+            const std::uint64_t folded = FoldAsciiWord(LoadWord(at));
+            std::memcpy(out, &folded, sizeof folded);
+        }
+    }
+    for (; at < end; ++at)
+        *out++ = Unit(FoldAscii(static_cast<unsigned char>(*at)));
     return out;
 }
 
@@ -362,6 +385,16 @@ inline char16_t* FoldTwoByteUtf8(std::string_view cell, char16_t* out, char16_t&
     const auto* at = reinterpret_cast<const unsigned char*>(cell.data());
     const auto* const end = at + cell.size();
     while (at < end) {
+        if (end - at >= 8) {
+            std::uint64_t word = LoadWord(reinterpret_cast<const char*>(at));
+            if ((word & (0x80 * kEachByte)) == 0) {
+                word = FoldAsciiWord(word);
+                for (int k = 0; k < 8; ++k)
+                    *out++ = static_cast<char16_t>((word >> (8 * k)) & 0xFF);
+                at += 8;
+                continue;
+            }
+        }
         const unsigned char lead = *at;
         if (lead < 0x80) {
             *out++ = FoldAscii(lead);

@@ -97,8 +97,8 @@ int StringTable::AppendRow(const std::vector<QString>& cells) {
     return AppendCells(static_cast<int>(cells.size()), [&](int col) { return cells[col]; });
 }
 
-int StringTable::AppendRowUtf8(std::initializer_list<std::string_view> cells) {
-    return AppendCells(static_cast<int>(cells.size()), [&](int col) { return cells.begin()[col]; });
+int StringTable::AppendRowUtf8(const std::string_view* cells, int count) {
+    return AppendCells(count, [cells](int col) { return cells[col]; });
 }
 
 int StringTable::AppendRowOf(const StringTable& source, int row) {

@@ -38,7 +38,10 @@ public:
     // Appends a row and returns its number; cells beyond the column count are dropped, missing
     // ones are empty.
     int AppendRow(const std::vector<QString>& cells);
-    int AppendRowUtf8(std::initializer_list<std::string_view> cells);
+    int AppendRowUtf8(std::initializer_list<std::string_view> cells) {
+        return AppendRowUtf8(cells.begin(), static_cast<int>(cells.size()));
+    }
+    int AppendRowUtf8(const std::string_view* cells, int count);
     // Appends row of source, fitted to this table's columns.
     int AppendRowOf(const StringTable& source, int row);
     void DeleteRow(int row);

@@ -6,10 +6,6 @@
 #include <new>
 #include <type_traits>
 
-// Asks the system to back a large block with large pages, where it has them: a catalogue's
-// blocks are then faulted in a few hundred times fewer steps.
-void AskForLargePages(void* block, size_t bytes);
-
 // A growing array of plain units (bytes, UTF-16 units, offsets) in one malloc'd block. Unlike a
 // std::vector it grows and shrinks with realloc, which for a large block moves its pages rather
 // than copying them: a fill that reserves a generous bound and gives the rest back at its end
@@ -103,7 +99,6 @@ private:
             throw std::bad_alloc();
         data_ = static_cast<Unit*>(moved);
         capacity_ = count;
-        AskForLargePages(moved, count * sizeof(Unit));
     }
 
     Unit* data_ = nullptr;

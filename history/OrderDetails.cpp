@@ -83,9 +83,14 @@ bool MontajAdded(const std::string& reply) {
 StringTable OrderDetailsTable(GatewayExchange& exchange, std::string&& text, const QString& docId,
                               const QString& siteId) {
     StringTable table(kOrderDetailsColumns, 0);
+    const QByteArray doc = docId.toUtf8();
+    const QByteArray site = siteId.toUtf8();
+    const std::string_view docCell(doc.constData(), size_t(doc.size()));
+    const std::string_view siteCell(site.constData(), size_t(site.size()));
     const ReplyStatus status =
         exchange.ReadRows(std::move(text), kOrderDetailsReplyValues, [&](const StreamedRow& row) {
-            table.AppendRow({row.Value(1), row.Value(2), row.Value(3), docId, siteId});
+            table.AppendRowUtf8(
+                {row.RawValue(1), row.RawValue(2), row.RawValue(3), docCell, siteCell});
         });
     if (!status.ok)
         return StringTable(kOrderDetailsColumns, 0);

@@ -3,6 +3,7 @@
 #include "common/CodedItem.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -20,21 +21,28 @@ const std::vector<int>& OrderListHiddenColumns() {
     return hidden;
 }
 
-QString OrderListDate(const QString& value) {
-    const qsizetype blank = value.indexOf(QLatin1Char(' '));
-    return blank < 0 ? value : value.left(blank);
-}
+namespace {
+using OrderListCells = std::array<std::string_view, kOrderListColumns>;
 
-OrderListRow OrderListRowOf(const StreamedRow& row) {
+OrderListCells OrderListCellsOf(const StreamedRow& row) {
     // The reply position behind each column.
     static constexpr int kPositions[kOrderListColumns - 1] = {2, 3, 5, 4, 6, 8, 7, 9, 10, 16, 0, 1};
-    OrderListRow cells(kOrderListColumns);
+    OrderListCells cells;
     for (int col = 0; col < kOrderListColumns - 1; ++col)
-        cells[col] = row.Value(kPositions[col]);
-    cells[kColOrderDate] = OrderListDate(cells[kColOrderDate]);
-    cells[kColInvoiced] =
-        row.ValueCount() >= kInvoicedFromValues ? row.Value(17) : QStringLiteral("N/A");
+        cells[col] = row.RawValue(kPositions[col]);
+    // The date without its time: up to the first blank.
+    cells[kColOrderDate] = cells[kColOrderDate].substr(0, cells[kColOrderDate].find(' '));
+    cells[kColInvoiced] = row.ValueCount() >= kInvoicedFromValues ? row.RawValue(17) : "N/A";
     return cells;
+}
+} // namespace
+
+OrderListRow OrderListRowOf(const StreamedRow& row) {
+    const OrderListCells cells = OrderListCellsOf(row);
+    OrderListRow texts;
+    for (const std::string_view cell : cells)
+        texts.push_back(TextOfUtf8(cell));
+    return texts;
 }
 
 OrderListReading ReadOrderListTable(GatewayExchange& exchange, std::string&& text, int count) {
@@ -42,7 +50,7 @@ OrderListReading ReadOrderListTable(GatewayExchange& exchange, std::string&& tex
     const ReplyStatus status = exchange.ReadRows(
         std::move(text), kOrderListReplyValues, [&reading, count](const StreamedRow& row) {
             if (reading.table.RowCount() < count)
-                reading.table.AppendRow(OrderListRowOf(row));
+                reading.table.AppendRowUtf8(OrderListCellsOf(row).data(), kOrderListColumns);
         });
     if (!status.ok)
         return {StringTable(kOrderListColumns, 0), 0};

@@ -41,10 +41,6 @@ const QStringList& OrderListHeaders();
 // The hidden columns of the visible list.
 const std::vector<int>& OrderListHiddenColumns();
 
-// The date of a date-and-time text: the text before its first blank; a text without a blank is
-// already a date and is kept whole.
-QString OrderListDate(const QString& value);
-
 // A row of an order-list reply, read with at least 17 values.
 OrderListRow OrderListRowOf(const StreamedRow& row);
 

@@ -9,7 +9,7 @@ StringTable StockRows(GatewayExchange& exchange, std::string&& text) {
     StringTable table(2, 0);
     const ReplyStatus status =
         exchange.ReadRows(std::move(text), kStockRowValues, [&table](const StreamedRow& row) {
-            table.AppendRow({row.Value(2), row.Value(5)});
+            table.AppendRowUtf8({row.RawValue(2), row.RawValue(5)});
         });
     // The rows before a bad row are never used.
     if (!status.ok)
