@@ -180,6 +180,11 @@ template <class Unit> inline Unit* AppendFoldedAscii(std::string_view text, Unit
 // unit's first byte.
 #if defined(__GNUC__) && defined(__SSE2__)
 #define LENSORDERS_X86_SCAN 1
+// Clang will not pass 256-bit vectors between the shared scan templates outside an AVX function;
+// its builds (the fuzz targets) scan with SSE2.
+#if !defined(__clang__)
+#define LENSORDERS_AVX2_SCAN 1
+#endif
 template <class Unit> struct Sse2 {
     using Vector = __m128i;
     static constexpr size_t Lanes = 16 / sizeof(Unit);
@@ -205,6 +210,7 @@ template <class Unit> struct Sse2 {
     }
 };
 
+#if defined(LENSORDERS_AVX2_SCAN)
 // The AVX2 functions return and take 256-bit vectors between each other only, all inlined into
 // the one AVX2 entry point; the ABI note GCC makes about them does not apply.
 #pragma GCC diagnostic push
@@ -235,6 +241,7 @@ template <class Unit> struct Avx2 {
         return sizeof(Unit) == 1 ? bits : bits & 0x55555555u;
     }
 };
+#endif
 #else
 template <class Unit> struct OneUnit {
     using Vector = Unit;
@@ -341,6 +348,7 @@ void ScanSse2(const Unit* text, const std::uint32_t* starts, const std::int32_t*
     ScanWith<Sse2<Unit>>(text, starts, numbers, rowCount, term, length, rows);
 }
 
+#if defined(LENSORDERS_AVX2_SCAN)
 template <class Unit>
 __attribute__((target("avx2"), flatten)) void
 ScanAvx2(const Unit* text, const std::uint32_t* starts, const std::int32_t* numbers,
@@ -356,6 +364,11 @@ template <class Unit> ScanFunction<Unit> PickScan() {
     }();
     return scan;
 }
+#else
+template <class Unit> ScanFunction<Unit> PickScan() {
+    return &ScanSse2<Unit>;
+}
+#endif
 #else
 template <class Unit> ScanFunction<Unit> PickScan() {
     return &ScanWith<OneUnit<Unit>, Unit>;
