@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF"; // U+FEFF in UTF-8
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -51,10 +49,13 @@ bool IsJsonNumber(std::string_view t) {
     return i == n;
 }
 
+bool IsJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // A raw token runs up to the next structural character and so may end in blanks.
 std::string_view TrimJsonSpace(std::string_view t) {
-    while (!t.empty() &&
-           (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
+    while (!t.empty() && IsJsonSpace(t.back()))
         t.remove_suffix(1);
     return t;
 }
@@ -120,7 +121,7 @@ ReplyStatus ParseRows(std::string& text, int minValues, Sink& sink, bool inPiece
     // A gateway script saved with a byte-order mark sends it first (RFC 8259 lets a reader
     // skip it).
     const size_t from =
-        std::string_view(text).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+        std::string_view(text).starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
     const size_t length = text.size() - from;
     if (length == 0) {
         status.error = QStringLiteral("empty reply");
@@ -137,10 +138,6 @@ ReplyStatus ParseRows(std::string& text, int minValues, Sink& sink, bool inPiece
     if (inPieces && length > 2 * kPieceBytes)
         return ParseInPieces(text.data(), from, length, text.size(), minValues, sink);
     return ParseDocument(text.data(), from, length, text.size(), minValues, 0, sink);
-}
-
-bool IsJsonSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 // Parses the JSON document of length bytes at base + from (with capacity - from bytes readable

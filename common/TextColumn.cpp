@@ -9,7 +9,7 @@
 
 QString TextOfUtf8(std::string_view utf8) {
     const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    if (utf8.starts_with("\xEF\xBB\xBF")) {
+    if (utf8.starts_with(kUtf8ByteOrderMark)) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         return decoder.decode(bytes);
     }
@@ -120,10 +120,4 @@ QStringList TextList::ToStringList() const {
     for (int i = 0; i < size(); ++i)
         texts.append(at(i));
     return texts;
-}
-
-bool TextList::operator==(const TextList& other) const {
-    if (size() != other.size())
-        return false;
-    return size() == 0 || column_ == other.column_ || *column_ == *other.column_;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF"; // U+FEFF
+
 // UTF-8 text as a QString. A byte-order mark at its start is text here (QString::fromUtf8 would
 // drop it): a cell or a reply value may begin with one.
 QString TextOfUtf8(std::string_view utf8);
@@ -21,7 +23,6 @@ QString TextOfUtf8(std::string_view utf8);
 class TextColumn {
 public:
     int Size() const { return static_cast<int>(ends_.size()); }
-    size_t Bytes() const { return bytes_.size(); }
     std::string_view Utf8(int i) const {
         const uint32_t start = Start(i);
         return std::string_view(bytes_.data() + start, ends_[i] - start);
@@ -70,19 +71,14 @@ public:
     bool isEmpty() const { return size() == 0; }
     QString at(int i) const { return column_->Text(i); }
     QString operator[](int i) const { return at(i); }
-    std::string_view Utf8(int i) const { return column_->Utf8(i); }
     const TextColumn* Column() const { return column_.get(); }
 
     void clear() { column_.reset(); }
     void append(const QString& text) { Own().Append(text); }
-    void AppendUtf8(std::string_view utf8) { Own().Append(utf8); }
-    void reserve(int count) { Own().Reserve(count, 0); }
     // Replaces the texts with column's.
     void Assign(TextColumn column);
 
     QStringList ToStringList() const;
-    bool operator==(const TextList& other) const;
-    bool operator==(const QStringList& other) const { return ToStringList() == other; }
 
 private:
     TextColumn& Own();

@@ -32,14 +32,12 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    size_t capacity() const { return capacity_; }
     Unit* data() { return data_; }
     const Unit* data() const { return data_; }
     Unit& operator[](size_t i) { return data_[i]; }
     const Unit& operator[](size_t i) const { return data_[i]; }
     const Unit* begin() const { return data_; }
     const Unit* end() const { return data_ + size_; }
-    Unit& back() { return data_[size_ - 1]; }
 
     void reserve(size_t count) {
         if (count > capacity_)
