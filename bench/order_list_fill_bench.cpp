@@ -6,7 +6,7 @@
 #include "history/Unit4.h"
 #include "platform/ui/FormHost.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 #include "BenchmarkMain.h"
 

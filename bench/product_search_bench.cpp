@@ -8,8 +8,8 @@
 #include "orders/Unit3.h"
 #include "platform/ui/FormHost.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
 #include "shell/ReferenceData.h"
+#include "state/AppState.h"
 #include "tools/devgateway/DevGateway.h"
 #include "tools/devgateway/SampleData.h"
 

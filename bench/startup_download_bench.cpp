@@ -32,11 +32,11 @@
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
-#include "shell/AppState.h"
 #include "shell/ReferenceData.h"
 #include "shell/SettingsFile.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
+#include "state/AppState.h"
 #include "tools/devgateway/SampleData.h"
 
 #include "tests/support/GatewayProcess.h"

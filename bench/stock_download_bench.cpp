@@ -10,10 +10,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
 #include "shell/SettingsFile.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
+#include "state/AppState.h"
 #include "tools/devgateway/SampleData.h"
 
 #include "BenchmarkMain.h"

@@ -10,10 +10,9 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
 #include "shell/MenuLayout.h"
-#include "shell/Unit1.h"
-#include "shell/Unit2.h"
+#include "state/AppState.h"
+#include "state/MainMenuLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +31,7 @@ namespace {
 void PrepareDetailsHeader(const StringTable& list, int row) {
     TForm6* form = Form6;
     // A download under way is refilling the shops; the combo keeps the items it has.
-    if (!(Form1 && Form1->DownloadRunning()))
+    if (!MainMenu().DownloadRunning())
         SetComboItems(form->ComboBox2, App().ShopList);
     SetComboItems(form->ComboBox1, FrameTypes);
     form->Label4->setText(QString::fromUtf8(kDetailsCaption) + list.Cell(kColOrderNo, row));
@@ -73,7 +72,7 @@ void TForm4::LoadDetailsForm(const QString& DocumentId, const QString& SiteId, i
                              const QString& montaj, const QString& facturat) {
     Q_UNUSED(randGrid);
     auto request = std::make_shared<DetailsRequest>();
-    request->server = Form2->Edit5->text();
+    request->server = MainMenu().LiveServer();
     request->DocumentId = DocumentId;
     request->SiteId = SiteId;
     request->montaj = montaj;

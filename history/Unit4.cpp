@@ -16,10 +16,9 @@
 #include "platform/ui/Naming.h"
 #include "platform/ui/RowColouring.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
 #include "shell/MenuLayout.h"
-#include "shell/Unit1.h"
-#include "shell/Unit2.h"
+#include "state/AppState.h"
+#include "state/MainMenuLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,7 +81,7 @@ bool InFlight(const std::shared_ptr<const OrderListRequest>& request) {
 }
 
 QString AgentId() {
-    return Form2->Edit4->text();
+    return MainMenu().LiveAgent();
 }
 } // namespace
 
@@ -221,7 +220,7 @@ void TForm4::ViewOrders(const QString& UserId, const QString& StartDate, const Q
     StopRefresh();
     // A "Cauta" waiting for the previous view belongs to the list it was pressed on.
     searchWaitsForView_ = false;
-    request->server = Form2->Edit5->text();
+    request->server = MainMenu().LiveServer();
     ViewTask = request;
     StartRequest(std::move(request));
 }
@@ -235,7 +234,7 @@ void TForm4::SearchOrders(const QString& UserId, const QString& StartDate, const
     request->EndDate = EndDate;
     request->ClientId = ClientId;
     request->DocId = DocId;
-    request->server = Form2->Edit5->text();
+    request->server = MainMenu().LiveServer();
     SearchTask = request;
     StartRequest(std::move(request));
 }
@@ -301,7 +300,7 @@ void TForm4::FillOrderList(StringTable rows) {
 
 void TForm4::RefillClientChoice() {
     // A download under way is refilling the list; it is read again by the next result.
-    if (Form1 && Form1->DownloadRunning())
+    if (MainMenu().DownloadRunning())
         return;
     const QStringList& clients = App().ShopClientList;
     const QStringList items = ComboItems(ComboBox1);

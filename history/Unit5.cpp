@@ -62,6 +62,7 @@ void TForm5::FormCreate() {
 }
 
 void TForm5::Edit1Typing() {
+    // The stock list filters with the new-order form's filter, as the new order's list does.
     Form3->FilterStringGridSingle(Edit1->text(), StringGrid1, &StockMirror);
 }
 

@@ -16,9 +16,8 @@
 #include "platform/ui/Naming.h"
 #include "platform/ui/RowColouring.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
-#include "shell/Unit1.h"
-#include "shell/Unit2.h"
+#include "state/AppState.h"
+#include "state/MainMenuLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,7 +247,7 @@ void TForm6::AddMontaj(const QString& DocId, const QString& SiteId, const QStrin
     request->DocId = DocId;
     request->SiteId = SiteId;
     request->FrameId = FrameId;
-    request->server = Form2->Edit5->text();
+    request->server = MainMenu().LiveServer();
     request->opening = opening_;
     montaj_ = request;
     RunTask([request] { AddMontajRequest(*request); }, [request] { request->rulatHTTP = false; },
@@ -314,7 +313,7 @@ void TForm6::Button1Click() {
         bool rows = false; // the exchange succeeded and the reply has rows
     };
     auto reprint = std::make_shared<Reprint>();
-    reprint->server = Form2->Edit5->text();
+    reprint->server = MainMenu().LiveServer();
     reprint->docId = DetailsDocId;
     reprint->siteId = DetailsSiteId;
     reprint->montaj = CheckBox1->isChecked();
@@ -330,7 +329,7 @@ void TForm6::Button1Click() {
         },
         [reprint] { reprint->rows = false; },
         [reprint] {
-            if (!Form1)
+            if (!MainMenuInstalled())
                 return;
             AppState& app = App();
             app.PrintReplyStream =
@@ -339,7 +338,7 @@ void TForm6::Button1Click() {
             app.PrintSiteId = reprint->siteId;
             app.PrintMontaj = reprint->montaj;
             if (reprint->rows)
-                Form1->RaisePrintRequest(app.DetailsPrintReady, app.DetailsPrintLookup);
+                MainMenu().RaisePrintRequest(app.DetailsPrintReady, app.DetailsPrintLookup);
         });
 }
 

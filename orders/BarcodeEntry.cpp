@@ -12,8 +12,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
-#include "shell/Unit2.h"
+#include "state/AppState.h"
+#include "state/MainMenuLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,7 +158,7 @@ void TForm3::addProdInvoice(QChar key, StringGrid* grid) {
     HttpResult reply;
     {
         HttpClient client;
-        reply = client.Get(ServerAddress(Form2->Edit5->text(), kKeyedCodePath) +
+        reply = client.Get(ServerAddress(MainMenu().LiveServer(), kKeyedCodePath) +
                            PercentEncode(KeyedCodeBuffer));
     }
     if (!reply.ok) {

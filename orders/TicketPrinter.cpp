@@ -3,8 +3,8 @@
 #include "OrderTicket.h"
 #include "Unit3.h"
 
+#include "LabelPrinter.h"
 #include "common/GatewayExchange.h"
-#include "history/OrderListMark.h"
 #include "platform/ble/BluetoothGattCharacteristic.h"
 #include "platform/ble/BluetoothGattService.h"
 #include "platform/ble/BluetoothLE.h"
@@ -12,9 +12,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/PrinterLink.h"
-#include "shell/Unit1.h"
-#include "shell/Unit2.h"
+#include "state/MainMenuLink.h"
 
 #include <QLineEdit>
 
@@ -60,7 +58,7 @@ void SendPrintedMark(const QString& docId, const QString& siteId) {
     };
     auto mark = std::make_shared<Mark>();
     mark->url =
-        QueryAddress(Form2->Edit5->text(), "printat", {{"DocId", docId}, {"SiteId", siteId}});
+        QueryAddress(MainMenu().LiveServer(), "printat", {{"DocId", docId}, {"SiteId", siteId}});
     RunTask(
         [mark] {
             // No connect limit and no 404 tolerance: any HTTP error status is a failure.
@@ -77,7 +75,7 @@ void SendPrintedMark(const QString& docId, const QString& siteId) {
             else if (mark->result.body.empty())
                 ShowMessage(kGatewayFailure);
             else
-                MarkOrderPrinted(docId);
+                MainMenu().MarkPrintedInOrderList(docId);
         });
 }
 
@@ -87,7 +85,7 @@ void TForm3::printez_io(const QByteArray& AStream, const QString& DocumentId, co
         std::string_view(AStream.constData(), static_cast<size_t>(AStream.size())), print_montaj);
     if (!labels)
         return;
-    BluetoothLEDevice* printer = Form1->ZPrinterDevice_F1;
+    BluetoothLEDevice* printer = MainMenu().Printer();
     BluetoothGattService* service =
         printer ? printer->GetService(QString::fromLatin1(kPrinterServiceUuid)) : nullptr;
     BluetoothGattCharacteristic* characteristic =
@@ -97,6 +95,6 @@ void TForm3::printez_io(const QByteArray& AStream, const QString& DocumentId, co
         return;
     }
     if (!tickets_)
-        tickets_ = new TicketQueue(Form1->BluetoothLE1, this);
+        tickets_ = new TicketQueue(MainMenu().PrinterComponent(), this);
     tickets_->Print(printer, characteristic, std::move(*labels), DocumentId, SiteId);
 }

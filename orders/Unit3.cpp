@@ -22,9 +22,8 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/RowColouring.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
-#include "shell/Unit1.h"
-#include "shell/Unit2.h"
+#include "state/AppState.h"
+#include "state/MainMenuLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -613,8 +612,8 @@ void TForm3::Button4Click() {
 void TForm3::TrimiteOrder() {
     const LocalClock& clock = ApplicationClock();
     auto send = std::make_shared<OrderSend>();
-    send->server = Form2->Edit5->text();
-    send->agent = Form2->Edit4->text();
+    send->server = MainMenu().LiveServer();
+    send->agent = MainMenu().LiveAgent();
 
     OrderDocumentInput document;
     const int shop = ComboEdit1->ItemIndex();
@@ -659,7 +658,7 @@ void TForm3::SendOrderApply(const SendOrderOutcome& outcome) {
         app.PrintReplyStream = outcome.PrintReplyStream;
         app.PrintMontaj = outcome.PrintMontaj;
         if (screen.raisePrint)
-            Form1->RaisePrintRequest(app.NewOrderPrintReady, app.NewOrderPrintLookup);
+            MainMenu().RaisePrintRequest(app.NewOrderPrintReady, app.NewOrderPrintLookup);
     }
 }
 

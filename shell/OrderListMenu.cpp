@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
-#include "AppState.h"
 #include "Unit2.h"
 #include "history/OrderList.h"
 #include "history/Unit4.h"
+#include "state/AppState.h"
 
 #include "common/LocalClock.h"
 #include "platform/ui/StringGrid.h"
@@ -19,7 +19,7 @@ void TForm1::Button2Click() {
     Form4->Panel6->hide();
     // The mirror keeps its rows until the view's result replaces them.
     Form4->StringGrid1->SetRowCount(0);
-    Form4->ViewOrders(Form2->Edit4->text(), GatewayDate(today), GatewayDate(today));
+    Form4->ViewOrders(LiveAgent(), GatewayDate(today), GatewayDate(today));
     AppState& app = App();
     app.OrdersViewMode = true;
     app.OrdersSearchMode = false;

@@ -1,9 +1,10 @@
-#include "PrinterLink.h"
-
-#include "AppState.h"
 #include "Unit1.h"
+
 #include "Unit2.h"
+#include "history/OrderListMark.h"
+#include "orders/LabelPrinter.h"
 #include "orders/Unit3.h"
+#include "state/AppState.h"
 
 #include "platform/ble/BluetoothGattCharacteristic.h"
 #include "platform/ble/BluetoothGattService.h"
@@ -45,6 +46,10 @@ void TForm1::ConnectPrinterLink() {
             Guarded([this](BluetoothLEDevice*, const QList<BluetoothGattService*>& services) {
                 BluetoothLE1EndDiscoverServices(services);
             }));
+}
+
+void TForm1::MarkPrintedInOrderList(const QString& docId) {
+    MarkOrderPrinted(docId);
 }
 
 void TForm1::RaisePrintRequest(bool& readyFlag, bool& lookupFlag) {

@@ -1,6 +1,5 @@
 #include "ReferenceData.h"
 
-#include "AppState.h"
 #include "StockRule.h"
 #include "common/CodedItem.h"
 #include "common/GatewayExchange.h"
@@ -8,6 +7,7 @@
 #include "common/GridFilter.h"
 #include "common/StringTable.h"
 #include "common/TextColumn.h"
+#include "state/AppState.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "AppState.h"
 #include "ScannedCodeStream.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "state/AppState.h"
 
 #include "orders/Unit3.h"
 #include "platform/ble/BluetoothGattCharacteristic.h"

@@ -1,5 +1,9 @@
 #include "SettingsFile.h"
 
+#include "ScannerIdentifiers.h"
+#include "SettingsPassword.h"
+#include "state/AppState.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -439,4 +443,15 @@ bool SettingsFile::WriteStrings(const std::vector<std::pair<QString, QString>>& 
         return false;
     }
     return out.commit();
+}
+
+void ReadStartupSettings(AppState& state, const SettingsFile& file) {
+    state.PrinterIdentifier = file.ReadString(QLatin1String(kSettingIdentPrint));
+    state.ScannerIdentifier = file.ReadString(QLatin1String(kSettingIdentBarCode));
+    const QString scannerName = file.ReadString(QLatin1String(kSettingNumeBarCode));
+    state.SettingsPassword =
+        file.ReadString(QLatin1String(kSettingPass), DefaultSettingsPassword());
+    const ScannerIdentifiers ids = ChooseScannerIdentifiers(scannerName);
+    state.ScannerServiceUuid = ids.ServiceUuid;
+    state.ScannerCharacteristicUuid = ids.CharacteristicUuid;
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+struct AppState;
+
 inline constexpr char kSettingsSection[] = "setari";
 inline constexpr char kSettingUrl[] = "url";
 inline constexpr char kSettingIdAgent[] = "idAgent";
@@ -43,3 +45,7 @@ public:
 private:
     QString path_;
 };
+
+// The main menu's start-up reading: device identifiers and password from the file, and the
+// scanner identifiers chosen from the stored scanner name.
+void ReadStartupSettings(AppState& state, const SettingsFile& file);

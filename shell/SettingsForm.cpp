@@ -1,9 +1,9 @@
 #include "Unit2.h"
 
-#include "AppState.h"
 #include "SettingsChecks.h"
 #include "SettingsFile.h"
 #include "SettingsPassword.h"
+#include "state/AppState.h"
 
 #include "common/CodedItem.h"
 #include "common/ProgressAnimation.h"

@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
-#include "AppState.h"
 #include "SettingsChecks.h"
 #include "SettingsFile.h"
 #include "SettingsPassword.h"
 #include "Unit2.h"
+#include "state/AppState.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"

@@ -45,8 +45,8 @@ void TForm1::Button4MouseDown() {
 void TForm1::Button4Click() {
     stockPressPending_ = false;
     auto download = std::make_shared<StockDownload>();
-    download->link = Form2->Edit5->text();
-    download->agent = Form2->Edit4->text();
+    download->link = LiveServer();
+    download->agent = LiveAgent();
     download->rulat = true;
     ++stockDownloads_;
     RunTask([download] { StockDownloadRequest(*download); },

@@ -1,12 +1,12 @@
 #include "Unit1.h"
 
-#include "AppState.h"
 #include "MenuLayout.h"
 #include "ReferenceData.h"
 #include "ScannedCodeStream.h"
 #include "SettingsFile.h"
 #include "Unit2.h"
 #include "orders/Unit3.h"
+#include "state/AppState.h"
 
 #include "common/GatewayExchange.h"
 #include "common/ProgressAnimation.h"
@@ -64,6 +64,7 @@ TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
     : BluetoothLE1(printerComponent), BluetoothLE2(scannerComponent) {
     setObjectName("Form1");
     Form1 = this;
+    InstallMainMenu(this);
     BluetoothLE1->setParent(this);
     BluetoothLE2->setParent(this);
     BluetoothLE1->setObjectName("BluetoothLE1");
@@ -113,8 +114,17 @@ TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
 }
 
 TForm1::~TForm1() {
+    RemoveMainMenu(this);
     if (Form1 == this)
         Form1 = nullptr;
+}
+
+QString TForm1::LiveServer() const {
+    return Form2 ? Form2->Edit5->text() : QString();
+}
+
+QString TForm1::LiveAgent() const {
+    return Form2 ? Form2->Edit4->text() : QString();
 }
 
 void TForm1::FormCreate() {
@@ -239,8 +249,8 @@ void TForm1::LoadOrderForm() {
 void TForm1::StartDownload(bool startup) {
     AppState& app = App();
     auto download = std::make_shared<ReferenceDownload>();
-    download->link = Form2->Edit5->text();
-    download->agent = Form2->Edit4->text();
+    download->link = LiveServer();
+    download->agent = LiveAgent();
     download->rulat = true;
     ClearReferenceLists(app);
     // The old catalogue's memory is given back once the new one is read.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Form.h"
+#include "state/MainMenuLink.h"
 
 #include <QList>
 
@@ -32,7 +33,7 @@ protected:
 
 // The main menu: owner of the shared state, of the two Bluetooth LE components and of the
 // device fields.
-class TForm1 : public Form {
+class TForm1 : public Form, public MainMenuLink {
     Q_OBJECT
 public:
     // The two components are made by the caller so the product and the demo can choose the
@@ -84,11 +85,17 @@ public:
     void LoadOrderForm();
     void ShowWaitingPanel();
     // True from the start of a reference download until its result has been applied.
-    bool DownloadRunning() const { return downloadRunning_; }
+    bool DownloadRunning() const override { return downloadRunning_; }
 
     // The printer link (PrinterLink.cpp). A sender raises its print request with its own two
     // flags: the ready flag when the printer is known, else the lookup flag and a search.
-    void RaisePrintRequest(bool& readyFlag, bool& lookupFlag);
+    void RaisePrintRequest(bool& readyFlag, bool& lookupFlag) override;
+    BluetoothLE* PrinterComponent() const override { return BluetoothLE1; }
+    BluetoothLEDevice* Printer() const override { return ZPrinterDevice_F1; }
+    void MarkPrintedInOrderList(const QString& docId) override;
+    // The settings form's server address and agent, read as they stand.
+    QString LiveServer() const override;
+    QString LiveAgent() const override;
     void BluetoothLE1EndDiscoverDevices(const QList<BluetoothLEDevice*>& ADeviceList);
     void BluetoothLE1EndDiscoverServices(const QList<BluetoothGattService*>& AServiceList);
 

@@ -1,7 +1,7 @@
 #include "Unit7.h"
 
 #include "DeviceExplorer.h"
-#include "PrinterLink.h"
+#include "orders/LabelPrinter.h"
 
 #include "platform/ble/BluetoothGattCharacteristic.h"
 #include "platform/ble/BluetoothGattService.h"

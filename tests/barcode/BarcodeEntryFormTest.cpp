@@ -4,9 +4,9 @@
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
+#include "state/AppState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

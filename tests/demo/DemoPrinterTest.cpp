@@ -3,6 +3,7 @@
 
 #include "common/GatewayExchange.h"
 #include "history/Unit4.h"
+#include "orders/LabelPrinter.h"
 #include "orders/OrderTicket.h"
 #include "orders/SendOrder.h"
 #include "orders/TicketPrinter.h"
@@ -16,9 +17,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
-#include "shell/PrinterLink.h"
 #include "shell/Unit1.h"
+#include "state/AppState.h"
 
 #include <QCheckBox>
 #include <QFile>

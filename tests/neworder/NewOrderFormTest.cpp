@@ -7,8 +7,8 @@
 #include "platform/ui/FormHost.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/StringGridModel.h"
-#include "shell/AppState.h"
 #include "shell/Unit1.h"
+#include "state/AppState.h"
 #include "tools/devgateway/JsonRows.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #include "PrintingSupport.h"
 
+#include "orders/LabelPrinter.h"
 #include "platform/ble/BluetoothLEError.h"
-#include "shell/PrinterLink.h"
 #include "shell/Unit2.h"
 
 #include <QComboBox>

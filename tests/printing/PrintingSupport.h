@@ -11,8 +11,8 @@
 #include "platform/ble/SimulatedDevices.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/AppState.h"
 #include "shell/Unit1.h"
+#include "state/AppState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

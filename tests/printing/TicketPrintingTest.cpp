@@ -3,13 +3,13 @@
 #include "common/GatewayExchange.h"
 #include "history/OrderListMark.h"
 #include "history/Unit4.h"
+#include "orders/LabelPrinter.h"
 #include "orders/SendOrder.h"
 #include "orders/Unit3.h"
 #include "platform/ble/BluetoothGattCharacteristic.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/PrinterLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,9 +11,9 @@
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
+#include "state/AppState.h"
 #include "tools/devgateway/JsonRows.h"
 
 #include <QBluetoothLocalDevice>

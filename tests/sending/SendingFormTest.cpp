@@ -11,8 +11,8 @@
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/AppState.h"
 #include "shell/Unit1.h"
+#include "state/AppState.h"
 #include "support/ShortStall.h"
 
 #include <QCheckBox>

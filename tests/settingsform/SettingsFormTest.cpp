@@ -7,12 +7,12 @@
 #include "platform/ble/SimulatedDevices.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
-#include "shell/AppState.h"
 #include "shell/SettingsChecks.h"
 #include "shell/SettingsFile.h"
 #include "shell/SettingsPassword.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
+#include "state/AppState.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 #include "shell/ScannerIdentifiers.h"
 #include "shell/SettingsFile.h"

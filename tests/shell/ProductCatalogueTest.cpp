@@ -1,8 +1,8 @@
 // The product catalogue read from a product reply: its rows, barcode and product lists and search
 // hits against lists made value by value from the same reply.
-#include "shell/AppState.h"
 #include "shell/ReferenceData.h"
 #include "shell/StockRule.h"
+#include "state/AppState.h"
 
 #include "common/CodedItem.h"
 #include "common/GatewayExchange.h"

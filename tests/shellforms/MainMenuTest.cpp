@@ -11,11 +11,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormHost.h"
-#include "shell/AppState.h"
 #include "shell/ScannerIdentifiers.h"
 #include "shell/SettingsPassword.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
+#include "state/AppState.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -8,11 +8,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FormHost.h"
-#include "shell/AppState.h"
 #include "shell/SettingsFile.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
+#include "state/AppState.h"
 
 #include <QApplication>
 #include <QLineEdit>

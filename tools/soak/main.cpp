@@ -23,9 +23,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/StringGridModel.h"
-#include "shell/AppState.h"
 #include "shell/SettingsFile.h"
 #include "shell/Unit1.h"
+#include "state/AppState.h"
 #include "tools/devgateway/SampleData.h"
 
 #include <QApplication>

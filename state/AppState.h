@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-class SettingsFile;
-
 inline constexpr int kProductCatalogueColumns = 5; // ItemId, name, stock, row number, side
 
 // What the forms share for the whole run. One instance, reached through App(); it lives in
@@ -61,7 +59,3 @@ void ResetAppState();
 
 // Empties the five reference lists, in the order a download empties them.
 void ClearReferenceLists(AppState& state);
-
-// The main menu's start-up reading: device identifiers and password from the file, and the
-// scanner identifiers chosen from the stored scanner name.
-void ReadStartupSettings(AppState& state, const SettingsFile& file);
