@@ -41,55 +41,57 @@ class TForm4 : public Form {
 public:
     TForm4();
 
-    QLabel* Label1;
-    QGroupBox* GroupBox1;
-    QFrame* Panel1;
-    QCheckBox* CheckBox1;
-    QDateEdit* DateEdit1;
-    QDateEdit* DateEdit2;
-    QFrame* Panel2;
-    QLabel* Label3;
-    QComboBox* ComboBox1;
-    QFrame* Panel3;
-    QLabel* Label4;
-    QLineEdit* Edit2;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QLabel* Label1;       // "Vizualizare comenzi"
+    QGroupBox* GroupBox1; // "Cautare"
+    QFrame* Panel1;       // the dates
+    QCheckBox* CheckBox1; // "Interval:"
+    QDateEdit* DateEdit1; // start date
+    QDateEdit* DateEdit2; // end date
+    QFrame* Panel2;       // the customer
+    QLabel* Label3;       // "Nume Client:"
+    QComboBox* ComboBox1; // customer shop
+    QFrame* Panel3;       // the order number
+    QLabel* Label4;       // "Nr. Comanda:"
+    QLineEdit* Edit2;     // order number
+    QPushButton* Button1; // "Cauta"
+    QPushButton* Button2; // "Reseteaza"
     // The filter bar and the list.
     QFrame* Panel4;
-    QFrame* Panel5;
-    QLabel* Label2;
-    QLineEdit* Edit3;
-    StringGrid* StringGrid1;
+    QFrame* Panel5;          // the filter bar
+    QLabel* Label2;          // "Filtreaza:"
+    QLineEdit* Edit3;        // the filter
+    StringGrid* StringGrid1; // the orders
+    QPushButton* Button10;   // "Iesire", below the list
     // The wait panel: a child of the form alone, so it stays usable while the list and the
     // criteria are disabled.
     QFrame* Panel6;
-    QLabel* Label5;
-    QProgressBar* ProgressBar1;
-    QPushButton* Button10;
-    QTimer* Timer1;
-    QTimer* Timer2;
+    QLabel* Label5;             // "Asteptati..."
+    QProgressBar* ProgressBar1; // the wait bar
+    QTimer* Timer1;             // 200 ms: steps the wait bar
+    QTimer* Timer2;             // 2 s: the refresh
 
     // Starts a view of the agent's orders between two "yyyy-mm-dd" dates.
     void ViewOrders(const QString& UserId, const QString& StartDate, const QString& EndDate);
     // Starts a search; DocId is sent as "DocNo".
     void SearchOrders(const QString& UserId, const QString& StartDate, const QString& EndDate,
                       const QString& ClientId, const QString& DocId);
-    void ViewOrdersApply(const OrderListRequest& request);
-    void SearchOrdersApply(const OrderListRequest& request);
+    void ViewOrdersApply(const OrderListRequest& request);   // a view's request ended
+    void SearchOrdersApply(const OrderListRequest& request); // a search's request ended
     // Both results end here: the first count reply rows into the grid and the mirror, and the
     // column widths measured over them.
     void FillOrderList(StringTable rows);
 
-    void Button1Click();
-    void Button2Click();
-    void Button10Click();
-    void Edit3Change();
-    void Edit3Typing();
+    void Button1Click();  // "Cauta" tapped
+    void Button2Click();  // "Reseteaza" tapped
+    void Button10Click(); // "Iesire" tapped
+    void Edit3Typing();   // the filter typed
+    // The grid's cell painter: printed orders green, odd rows banded.
     void StringGrid1DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row);
-    void StringGrid1CellClick(int col, int row);
-    void Timer1Timer();
-    void Timer2Timer();
+    void StringGrid1CellClick(int col, int row); // an order tapped: its details
+    void Timer1Timer();                          // Timer1 ran out: steps the wait bar
+    void Timer2Timer();                          // Timer2 ran out: the refresh
+    // Empty on purpose.
+    void Edit3Change(); // the filter's entry finished
 
     // Shows in dest the rows of Sources that contain SearchTerm; with an empty term StringGrid
     // first gets as many rows as Sources.
@@ -102,13 +104,13 @@ public:
     // Opening an order's details (OrderDetailsOpening.cpp); randGrid, the tapped row, is not used.
     void LoadDetailsForm(const QString& DocumentId, const QString& SiteId, int randGrid,
                          const QString& montaj, const QString& facturat);
-    void LoadDetailsApply(const DetailsRequest& request);
+    void LoadDetailsApply(const DetailsRequest& request); // the details download ended
     // The list, its criteria and "Iesire" usable again once the details are left.
     void EnableList();
 
 protected:
-    void FormCreate() override;
-    void FormResize() override;
+    void FormCreate() override; // taken in: the grid's columns set up
+    void FormResize() override; // centres the wait panel
 
 private:
     void StartRequest(std::shared_ptr<OrderListRequest> request);

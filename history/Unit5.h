@@ -16,21 +16,22 @@ class TForm5 : public Form {
 public:
     TForm5();
 
-    QLabel* Label2;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    StringGrid* StringGrid1;
-    QPushButton* Button1;
+    QLabel* Label2;          // "Stoc la data:", then the download's date
+    QLabel* Label1;          // "Filtreaza"
+    QLineEdit* Edit1;        // the filter
+    StringGrid* StringGrid1; // the stock
+    QPushButton* Button1;    // "Iesire"
     // Every row of the last successful download, never shown; the filter rebuilds StringGrid1
     // from it.
     StringTable StockMirror;
 
-    void Edit1Typing();
+    void Edit1Typing(); // the filter typed
+    // The grid's cell painter: odd rows banded.
     void StringGrid1DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row);
-    void Button1Click();
+    void Button1Click(); // "Iesire" tapped
 
 protected:
-    void FormCreate() override;
+    void FormCreate() override; // taken in: the grid's columns set up
 };
 
 extern TForm5* Form5;

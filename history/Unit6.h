@@ -28,31 +28,31 @@ class TForm6 : public Form {
 public:
     TForm6();
 
-    QLabel* Label4;
-    QLabel* Label1;
-    QComboBox* ComboBox2;
-    QCheckBox* CheckBox1;
-    QLabel* Label5;
-    QComboBox* ComboBox1;
-    StringGrid* StringGrid1;
-    QFrame* Panel1; // the bottom bar
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button5;
+    QLabel* Label4;          // "Detalii comanda nr: ", then the order number
+    QLabel* Label1;          // "Nume Client Magazin:"
+    QComboBox* ComboBox2;    // customer shop
+    QCheckBox* CheckBox1;    // "Are MONTAJ"
+    QLabel* Label5;          // "Tip Rama:"
+    QComboBox* ComboBox1;    // frame type
+    StringGrid* StringGrid1; // the order's lines
+    QFrame* Panel1;          // the bottom bar
+    QPushButton* Button1;    // "Print"
+    QPushButton* Button2;    // "Add Montaj"
+    QPushButton* Button5;    // "Iesire"
     // The fitting panel.
     QFrame* Panel4;
-    QLabel* Label2;
-    QLabel* Label3;
-    QComboBox* ComboBox3;
-    QPushButton* Button3;
-    QPushButton* Button4;
+    QLabel* Label2;       // "Adauga articol MONTAJ"
+    QLabel* Label3;       // "Tip RAMA:"
+    QComboBox* ComboBox3; // frame type to add
+    QPushButton* Button3; // "Add"
+    QPushButton* Button4; // "Iesire"
     // The wait and result panel of a fitting request.
     QFrame* Panel7;
-    QLabel* Label9;
-    QProgressBar* ProgressBar1;
-    QLabel* Label10;
-    QPushButton* Button9;
-    QTimer* Timer1;
+    QLabel* Label9;             // "Asteptati..."
+    QProgressBar* ProgressBar1; // the request's bar
+    QLabel* Label10;            // the request's outcome
+    QPushButton* Button9;       // "OK"
+    QTimer* Timer1;             // 250 ms: steps the request's bar
 
     // A tap on the list opens another order: results of fitting requests sent before it no
     // longer belong to what the form shows.
@@ -61,21 +61,23 @@ public:
     void EnableOrderActions(bool downloaded);
 
     void AddMontaj(const QString& DocId, const QString& SiteId, const QString& FrameId);
-    void AddMontajApply(const std::shared_ptr<MontajRequest>& request);
+    void AddMontajApply(const std::shared_ptr<MontajRequest>& request); // a fitting request ended
 
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button9Click();
-    void Timer1Timer();
+    void Button1Click(); // "Print" tapped
+    void Button2Click(); // "Add Montaj" tapped
+    void Button3Click(); // "Add" tapped
+    void Button4Click(); // "Iesire" of the fitting panel tapped
+    void Button5Click(); // "Iesire" tapped
+    void Button9Click(); // "OK" tapped
+    void Timer1Timer();  // Timer1 ran out: steps the request's bar
+    // The grid's cell painter: odd rows banded.
     void StringGrid1DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row);
+    // Empty on purpose; nothing raises it.
     void printez_io() {}
 
 protected:
-    void FormCreate() override;
-    void FormResize() override;
+    void FormCreate() override; // taken in: the grid's columns set up
+    void FormResize() override; // centres the panels
 
 private:
     void CreatePanel4();

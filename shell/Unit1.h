@@ -41,34 +41,37 @@ public:
     TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent);
     ~TForm1() override;
 
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QFrame* Panel2;
-    QLabel* Label1;
-    QProgressBar* ProgressBar1;
-    QTimer* Timer1;
-    QTimer* Timer2;
-    BluetoothLE* BluetoothLE1;
-    BluetoothLE* BluetoothLE2;
-    BluetoothLEDevice* ZPrinterDevice_F1 = nullptr;
-    BluetoothLEDevice* BarCodeDevice = nullptr;
-    TFormPositioningActivator* PositioningActivator = nullptr;
+    QPushButton* Button1;       // "Comanda Noua"
+    QPushButton* Button2;       // "Vizualizare Comenzi"
+    QPushButton* Button3;       // "Setari"
+    QPushButton* Button4;       // "STOC"
+    QFrame* Panel2;             // the waiting panel
+    QLabel* Label1;             // "Asteptati..."
+    QProgressBar* ProgressBar1; // the waiting bar
+    QTimer* Timer1;             // 250 ms: steps the waiting bar
+    QTimer* Timer2;             // 1 s: the scanner's reconnection
 
-    void Button1Click();
+    BluetoothLE* BluetoothLE1;                      // the printer's component
+    BluetoothLE* BluetoothLE2;                      // the scanner's component
+    BluetoothLEDevice* ZPrinterDevice_F1 = nullptr; // the printer, once a search found it
+    BluetoothLEDevice* BarCodeDevice = nullptr;     // the scanner, once a search found it
+    TFormPositioningActivator* PositioningActivator = nullptr; // made at the form's creation
+
+    void Button1Click(); // "Comanda Noua" tapped
     // "Setari": reloads part of the settings form and asks for the settings password.
     void Button3Click();
     // The password prompt's close handler; agentId is the stored agent "Setari" read.
     void AdminPasswordCheck(bool ok, const QString& entered, const QString& agentId);
     // Opens the order list on today's orders.
-    void Button2Click();
-    void Timer1Timer();
-    void Timer2Timer();
-    void Button5Click();
+    void Button2Click(); // "Vizualizare Comenzi" tapped
+    void Timer1Timer();  // Timer1 ran out: steps the waiting bar
+    void Timer2Timer();  // Timer2 ticked: looks for the scanner again
+    // No button of the menu raises these three; each shows one of the menu's buttons.
+    void Button5Click();  // shows "Comanda Noua"
+    void Button8Click();  // shows "Vizualizare Comenzi"
+    void Button10Click(); // shows "Setari"
+    // Empty on purpose: nothing raises them either.
     void Button6Click();
-    void Button8Click();
-    void Button10Click();
     void ComboEdit1Change();
     void FormActivate();
 
@@ -76,13 +79,16 @@ public:
     static constexpr int kScannerSearchMs = 4000;
     // The scanner link: reconnection, the scanner's search results, its subscription and its
     // codes.
+    // BluetoothLE2's search ended: looks for the scanner, fills the settings' choice.
     void BluetoothLE2EndDiscoverDevices(const QList<BluetoothLEDevice*>& ADeviceList);
+    // The scanner's services listed: subscribes to its codes.
     void BluetoothLE2EndDiscoverServices(const QList<BluetoothGattService*>& AServiceList);
-    void BluetoothLE2Disconnect();
+    void BluetoothLE2Disconnect(); // the scanner's link dropped
+    // A notification from the scanner: a piece of the codes it read.
     void BluetoothLE2CharacteristicRead(BluetoothGattCharacteristic* ACharacteristic, int status);
 
-    void RuleazaFirst();
-    void LoadOrderForm();
+    void RuleazaFirst();  // the start-up reference download
+    void LoadOrderForm(); // the reference download of "Comanda Noua"
     void ShowWaitingPanel();
     // True from the start of a reference download until its result has been applied.
     bool DownloadRunning() const override { return downloadRunning_; }
@@ -96,29 +102,31 @@ public:
     // The settings form's server address and agent, read as they stand.
     QString LiveServer() const override;
     QString LiveAgent() const override;
+    // BluetoothLE1's search ended: looks for the printer, fills the settings' choice.
     void BluetoothLE1EndDiscoverDevices(const QList<BluetoothLEDevice*>& ADeviceList);
+    // The printer's services listed: prints a raised request.
     void BluetoothLE1EndDiscoverServices(const QList<BluetoothGattService*>& AServiceList);
 
     // "STOC": the waiting panel on the press, the stock download on the tap.
     void Button4MouseDown();
     void Button4Click();
-    void StockDownloadApply(StockDownload& download);
+    void StockDownloadApply(StockDownload& download); // a "STOC" download ended
     // True while a "STOC" download has not yet applied its result.
     bool StockDownloadRunning() const { return stockDownloads_ > 0; }
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormResize() override;
-    void FormClose() override;
+    void FormCreate() override; // taken in: settings read, buttons captioned
+    void FormShow() override;   // on top: the start-up work when it is due
+    void FormResize() override; // lays out the buttons
+    void FormClose() override;  // empty on purpose
 
 private:
     void LayOutButtons();
     void RunStartupWork();
     void StartDownload(bool startup);
     void EndDownload();
-    void StartupDownloadApply(const ReferenceDownload& download);
-    void NewOrderDownloadApply(const ReferenceDownload& download);
+    void StartupDownloadApply(const ReferenceDownload& download);  // the start-up one ended
+    void NewOrderDownloadApply(const ReferenceDownload& download); // the "Comanda Noua" one ended
     void ShowDownloadFailure();
     void ConnectPrinterLink();
     void ServePrintLookup(bool& lookupFlag, bool& readyFlag,
@@ -129,19 +137,19 @@ private:
     bool IsOnTop() const;
     void EndWaitingPanel();
     void ConnectStockButton();
-    void Button4PressEnded();
+    void Button4PressEnded(); // "STOC" released
 
     void ConnectScannerLink();
     void MatchScanner(const QList<BluetoothLEDevice*>& devices);
     void RequestScannerServices();
-    void ScannerTailTimedOut();
+    void ScannerTailTimedOut(); // scanTailTimer_: a code's tail waited long enough
     // The outcome of a subscription to the scanner's codes; status -1: no answer in time.
     void ScannerSubscribed(BluetoothGattCharacteristic* characteristic, int status);
     void HandScannedCode(const QString& code);
 
     std::unique_ptr<ScannedCodeStream> scannedCodes_;
-    QTimer* scanTailTimer_ = nullptr;
-    QTimer* subscriptionLimit_ = nullptr;                // a subscription not yet answered
+    QTimer* scanTailTimer_ = nullptr;     // TailWaitMs, single shot: ends a code with no end mark
+    QTimer* subscriptionLimit_ = nullptr; // a subscription not yet answered
     BluetoothGattCharacteristic* subscribing_ = nullptr; // its characteristic
     bool downloadRunning_ = false;
     bool startupWaiting_ = false;

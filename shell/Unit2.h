@@ -35,36 +35,39 @@ class TForm2 : public Form {
 public:
     TForm2();
 
-    QLabel* Label1;
-    QProgressBar* ProgressBar1;
-    QTimer* Timer1;
-    QFrame* Panel5;
-    QLabel* Label2;
-    QComboBox* ComboBox1;
-    QLabel* Label6;
-    QLineEdit* Edit4;
-    QLabel* Label7;
-    QLineEdit* Edit5;
-    QLabel* Label9;
-    QComboBox* ComboBox2;
-    QPushButton* Button4;
-    QLabel* Label10;
-    QComboBox* ComboBox3;
-    QPushButton* Button5;
-    QPushButton* Button7;
-    QPushButton* Button1;
-    QPushButton* Button8;
-    QFrame* Panel1;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLineEdit* Edit1;
-    QLabel* Label5;
-    QLineEdit* Edit2;
-    QLabel* Label8;
-    QLineEdit* Edit3;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPlainTextEdit* Memo1;
+    QLabel* Label1;             // "Setari"
+    QProgressBar* ProgressBar1; // a device search's bar
+    QTimer* Timer1;             // 1 s: steps the search bar
+
+    QFrame* Panel5;       // the settings panel
+    QLabel* Label2;       // "Alege AG"
+    QComboBox* ComboBox1; // agent
+    QLabel* Label6;       // "ID ERP"
+    QLineEdit* Edit4;     // the agent's ERP code, set by the choice
+    QLabel* Label7;       // "URL jSON"
+    QLineEdit* Edit5;     // server address
+    QLabel* Label9;       // "Printer"
+    QComboBox* ComboBox2; // printer
+    QPushButton* Button4; // "Cauta" (printer)
+    QLabel* Label10;      // "BarCode"
+    QComboBox* ComboBox3; // scanner
+    QPushButton* Button5; // "Cauta" (scanner)
+    QPushButton* Button7; // "Salveaza"
+    QPushButton* Button1; // "Schimba Parola"
+    QPushButton* Button8; // "Iesire"
+
+    QFrame* Panel1;       // the password panel
+    QLabel* Label3;       // "Schimba parola..."
+    QLabel* Label4;       // "Parola curenta"
+    QLineEdit* Edit1;     // current password
+    QLabel* Label5;       // "Parola Noua"
+    QLineEdit* Edit2;     // new password
+    QLabel* Label8;       // "Confirma Parola"
+    QLineEdit* Edit3;     // new password again
+    QPushButton* Button2; // "Schimba"
+    QPushButton* Button3; // "Iesire" (password panel)
+
+    QPlainTextEdit* Memo1; // a search's log, hidden
 
     // "Cauta" of the scanner: a search whose end fills ComboBox3.
     void Button5Click();
@@ -94,17 +97,17 @@ public:
     void RefillAgentChoice(const QStringList& agents);
 
     // The agent choice, the save, the leaving, the password panel and the search animation.
-    void ComboBox1Change();
-    void Button7Click();
-    void Button8Click();
-    void Button1Click();
-    void Button3Click();
-    void Button2Click();
-    void Timer1Timer();
+    void ComboBox1Change(); // agent chosen
+    void Button7Click();    // "Salveaza" tapped
+    void Button8Click();    // "Iesire" tapped
+    void Button1Click();    // "Schimba Parola" tapped
+    void Button3Click();    // "Iesire" of the password panel tapped
+    void Button2Click();    // "Schimba" tapped
+    void Timer1Timer();     // Timer1 ran out: steps the search bar
 
 protected:
-    void FormCreate() override;
-    void FormResize() override;
+    void FormCreate() override; // taken in: the stored settings shown
+    void FormResize() override; // centres the panels
 
 private:
     void ConnectSettingsHandlers();

@@ -33,38 +33,42 @@ public:
     explicit TForm7(BackendFactory makeBackend);
     ~TForm7() override;
 
-    QProgressBar* PbServices;
-    QFrame* Panel8;
-    QLabel* Label5;
-    QLineEdit* EdCharacName;
-    QLabel* Label8;
-    QLineEdit* EdCharacUID;
-    QLabel* Label7;
-    QListWidget* LbCurrentValue;
-    QFrame* Panel9;
-    QLabel* Label6;
-    QCheckBox* CbRead;
-    QCheckBox* CbWrite;
-    QCheckBox* cbWriteNoResponse;
-    QCheckBox* cbSignedWrite;
-    QCheckBox* cbBroadcast;
-    QCheckBox* cbExtendedProp;
-    QCheckBox* cbNotify;
-    QCheckBox* cbIndicate;
-    QComboBox* CbWriteTypes;
-    QLineEdit* EdCharacWrite;
-    QPushButton* btnWrite;
-    QComboBox* CbDevices;
-    QPlainTextEdit* Memo1;
-    QListWidget* ListBox1;
-    QListWidget* ListBox3;
-    QPushButton* Button2;
-    QPushButton* Button10;
-    QPushButton* Button1;
-    QPushButton* Button9;
-    QProgressBar* PbFindDevices;
-    QTimer* Timer1;
-    QTimer* Timer2;
+    QProgressBar* PbServices; // a service search's bar
+
+    QFrame* Panel8;              // the chosen characteristic
+    QLabel* Label5;              // "Characteristic name :"
+    QLineEdit* EdCharacName;     // its name
+    QLabel* Label8;              // "Characteristic UID :"
+    QLineEdit* EdCharacUID;      // its UUID
+    QLabel* Label7;              // "Current value :"
+    QListWidget* LbCurrentValue; // its value, a row per form
+
+    QFrame* Panel9;               // its operations
+    QLabel* Label6;               // "Available operations"
+    QCheckBox* CbRead;            // "Read"
+    QCheckBox* CbWrite;           // "Write"
+    QCheckBox* cbWriteNoResponse; // "Write No Response"
+    QCheckBox* cbSignedWrite;     // "Signed Write"
+    QCheckBox* cbBroadcast;       // "Broadcast"
+    QCheckBox* cbExtendedProp;    // "Extended Properties"
+    QCheckBox* cbNotify;          // "Notify"
+    QCheckBox* cbIndicate;        // "Indicate"
+    QComboBox* CbWriteTypes;      // the typed value's form
+    QLineEdit* EdCharacWrite;     // the value to write
+    QPushButton* btnWrite;        // "Write"
+
+    QComboBox* CbDevices;        // the devices found
+    QPlainTextEdit* Memo1;       // the log
+    QListWidget* ListBox1;       // a service's characteristics, a row per property
+    QListWidget* ListBox3;       // the device's services
+    QPushButton* Button2;        // "PrintIO"
+    QPushButton* Button10;       // "Iesire"
+    QPushButton* Button1;        // "Services"
+    QPushButton* Button9;        // "Cauta Device-uri"
+    QProgressBar* PbFindDevices; // a device search's bar
+    QTimer* Timer1;              // 250 ms: steps PbFindDevices
+    QTimer* Timer2;              // 1 s: steps PbServices
+
     // Made at show, gone after the close.
     BluetoothLE* BluetoothLE1 = nullptr;
 
@@ -75,26 +79,29 @@ public:
     QList<int> RowOwners;
     QString ExplorerPrinterIdentifier = QStringLiteral("{5A1D0C3E-7B42-4C1E-9F00-00000000F001}");
 
-    void Button9Click();
-    void Button1Click();
-    void Button2Click();
-    void Button10Click();
-    void ListBox3Click(QListWidgetItem* item);
-    void ListBox1Click(QListWidgetItem* item);
-    void btnWriteClick();
-    void Timer1Timer();
-    void Timer2Timer();
+    void Button9Click();                       // "Cauta Device-uri" tapped
+    void Button1Click();                       // "Services" tapped
+    void Button2Click();                       // "PrintIO" tapped
+    void Button10Click();                      // "Iesire" tapped
+    void ListBox3Click(QListWidgetItem* item); // a service tapped
+    void ListBox1Click(QListWidgetItem* item); // a characteristic's row tapped
+    void btnWriteClick();                      // "Write" tapped
+    void Timer1Timer();                        // Timer1 ticked
+    void Timer2Timer();                        // Timer2 ticked
+    // The search ended: lists the devices and asks for the fixed printer's services.
     void BluetoothLE1EndDiscoverDevices(const QList<BluetoothLEDevice*>& ADeviceList);
+    // A device's services listed; with the fixed printer's write there, the two test labels.
     void BluetoothLE1EndDiscoverServices(BluetoothLEDevice* device,
                                          const QList<BluetoothGattService*>& AServiceList);
+    // A characteristic read: the one test label on a good read.
     void BluetoothLE1CharacteristicRead(BluetoothGattCharacteristic* characteristic, int status);
 
-    void printez_IO();
+    void printez_IO(); // the two test labels
     void ShowCharacteristicValue();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void FormShow() override;  // on top: a component made if there is none
+    void FormClose() override; // closed: the component goes
 
 private:
     BluetoothLE& Component() const;
