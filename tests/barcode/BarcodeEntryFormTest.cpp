@@ -1,3 +1,4 @@
+// The new-order form's barcode panel: keyed and scanned codes, its working copy, the focus.
 #include "support/AppFixture.h"
 
 #include "orders/Unit3.h"

@@ -1,3 +1,4 @@
+// The barcode rules: looking a code up in the catalogue and adding its product to the order.
 #include "orders/BarcodeRules.h"
 
 #include "common/StringTable.h"

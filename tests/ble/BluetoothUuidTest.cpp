@@ -1,3 +1,4 @@
+// Bluetooth UUIDs: their braced upper-case form and the names of the standard ones.
 #include "platform/ble/BluetoothUuid.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Typed reads and writes of a characteristic's value: numbers, text, offsets, short values.
 #include "platform/ble/BluetoothGattCharacteristic.h"
 #include "platform/ble/BluetoothLEError.h"
 

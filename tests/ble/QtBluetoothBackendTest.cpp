@@ -1,3 +1,4 @@
+// The Qt Bluetooth LE backend: its error texts, flag mapping, write sizes, failed connections.
 #include "platform/ble/QtBluetoothBackend.h"
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/BluetoothLEBackend.h"

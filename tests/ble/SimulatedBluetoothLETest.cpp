@@ -1,3 +1,4 @@
+// The simulated Bluetooth LE devices: discovery, services, writes, notifications and failures.
 #include "platform/ble/BluetoothGattCharacteristic.h"
 #include "platform/ble/BluetoothGattService.h"
 #include "platform/ble/BluetoothLE.h"

@@ -1,3 +1,4 @@
+// Coded items: a "code.name" text split at its first dot, and joined again.
 #include "common/CodedItem.h"
 
 #include <gtest/gtest.h>

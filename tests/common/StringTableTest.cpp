@@ -1,3 +1,4 @@
+// The string table: copies and views that share rows yet are written apart.
 #include "common/StringTable.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The demo's simulated devices window: the printer's file and pane, drops, scanner packets.
 #include "SimulatedDevicesWindow.h"
 #include "support/AppFixture.h"
 

@@ -1,3 +1,4 @@
+// Helpers of the substitute gateway's tests: reply rows, form bodies, dates, a started gateway.
 #include "GatewayTestSupport.h"
 
 #include <simdjson.h>

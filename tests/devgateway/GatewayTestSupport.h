@@ -1,3 +1,4 @@
+// Helpers of the substitute gateway's tests: reply rows, form bodies, dates, a started gateway.
 #pragma once
 
 #include "tools/devgateway/DevGateway.h"

@@ -1,3 +1,4 @@
+// The substitute gateway's test hooks: canned, delayed and held replies, the request record.
 #include "GatewayTestSupport.h"
 
 #include <QTest>

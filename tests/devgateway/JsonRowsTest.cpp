@@ -1,3 +1,4 @@
+// The substitute gateway's JSON rows: escaped strings, numbers, rows the application reads.
 #include "GatewayTestSupport.h"
 
 #include "tools/devgateway/JsonRows.h"

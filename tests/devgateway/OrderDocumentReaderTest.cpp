@@ -1,3 +1,4 @@
+// The substitute gateway's order document reader: attribute blocks, references, bad documents.
 #include "GatewayTestSupport.h"
 
 #include "tools/devgateway/OrderDocumentReader.h"

@@ -1,3 +1,4 @@
+// Orders through the substitute gateway: accepted or refused, with fitting, listed and printed.
 #include "GatewayTestSupport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The substitute gateway's replies: each operation's row layout, value kinds, search criteria.
 #include "GatewayTestSupport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The substitute gateway's sample data: the standard catalogue, the orders, made catalogues.
 #include "GatewayTestSupport.h"
 
 #include <algorithm>

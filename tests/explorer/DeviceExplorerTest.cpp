@@ -1,3 +1,4 @@
+// The device explorer's rules: value rows, typed writes, flag rows and fixed labels.
 #include "shell/DeviceExplorer.h"
 
 #include "platform/ble/BluetoothGattCharacteristic.h"

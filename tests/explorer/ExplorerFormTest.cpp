@@ -1,3 +1,4 @@
+// The device explorer form: searches, services, reads, writes and the printer's test print.
 #include "shell/DeviceExplorer.h"
 #include "shell/Unit7.h"
 #include "support/AppFixture.h"

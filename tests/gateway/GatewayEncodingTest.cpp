@@ -1,3 +1,4 @@
+// Gateway requests: query and form encoding, and the address made of server and endpoint.
 #include "common/GatewayExchange.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Gateway replies: rows read whole or streamed, bad rows, and the exchange's success flag.
 #include "common/GatewayReply.h"
 #include "common/GatewayExchange.h"
 

@@ -1,3 +1,4 @@
+// Gateway exchanges with a loopback server: intact values, statuses, turns, holds and limits.
 #include "common/GatewayExchange.h"
 #include "platform/http/HttpClient.h"
 #include "support/TestTime.h"

@@ -1,3 +1,4 @@
+// The reply reader on random and damaged replies, checked against simdjson's own parser.
 #include "fuzz/ReplyCheck.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Stalled, slow, cut-off and oversized gateway replies, and quitting with a request in flight.
 #include "common/GatewayExchange.h"
 #include "platform/http/HttpClient.h"
 #include "platform/tasks/Tasks.h"

@@ -1,3 +1,4 @@
+// The gateway over TLS: certificate and host checks, and a refused certificate's message.
 #include "support/AppFixture.h"
 
 #include "common/GatewayExchange.h"

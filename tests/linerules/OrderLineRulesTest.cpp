@@ -1,3 +1,4 @@
+// The order line rules: the fitting switch, sides, adding and merging lines, deleting rows.
 #include "orders/OrderLineRules.h"
 
 #include "common/Assertion.h"

@@ -1,3 +1,4 @@
+// The new-order form's order lines: fitting mode, merging, the line panel and deleting.
 #include "support/AppFixture.h"
 
 #include "common/StringTable.h"

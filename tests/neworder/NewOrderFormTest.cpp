@@ -1,3 +1,4 @@
+// The new-order form: opening it, the shop choice, the product search and the pick list.
 #include "support/AppFixture.h"
 #include "support/ComboTesting.h"
 

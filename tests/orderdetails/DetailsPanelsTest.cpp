@@ -1,3 +1,4 @@
+// The order details' fitting and waiting panels keep to the centre on a resize.
 #include "orderlist/OrderReplies.h"
 #include "support/AppFixture.h"
 

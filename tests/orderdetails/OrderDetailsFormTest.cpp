@@ -1,3 +1,4 @@
+// The order details form: its lines, adding the fitting service, printing and leaving.
 #include "printing/PrintingSupport.h"
 
 #include "common/CodedItem.h"

@@ -1,3 +1,4 @@
+// The order details rules: the fitting offer, quantities, frames, shops, lines and the post.
 #include "history/OrderDetails.h"
 #include "orders/FrameTypes.h"
 

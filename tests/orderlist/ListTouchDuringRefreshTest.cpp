@@ -1,3 +1,4 @@
+// Taps and scrolling on the order list while it refreshes.
 #include "OrderReplies.h"
 #include "support/AppFixture.h"
 

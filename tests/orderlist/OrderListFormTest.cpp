@@ -1,3 +1,4 @@
+// The order list form: today's view, searches, the refresh, filters and the waiting panel.
 #include "OrderReplies.h"
 #include "support/AppFixture.h"
 #include "support/GatewayProcess.h"

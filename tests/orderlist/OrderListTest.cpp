@@ -1,3 +1,4 @@
+// The order list rules: rows from a reply, the table, splitting text, the kept selection.
 #include "OrderReplies.h"
 
 #include "common/GatewayReply.h"

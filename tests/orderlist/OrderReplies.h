@@ -1,3 +1,4 @@
+// Order-list replies for the order list's and order details' tests.
 #pragma once
 
 #include <string>

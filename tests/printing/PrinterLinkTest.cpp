@@ -1,3 +1,4 @@
+// The printer link: the stored printer at start-up, searches from the settings, print look-ups.
 #include "PrintingSupport.h"
 
 #include "orders/LabelPrinter.h"

@@ -1,3 +1,4 @@
+// What the printing tests share: print replies and the application with the demo printer.
 #pragma once
 
 #include "support/AppFixture.h"

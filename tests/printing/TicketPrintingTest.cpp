@@ -1,3 +1,4 @@
+// Printing an order's ticket: labels as a stream, the printed mark, lost printers, bad replies.
 #include "PrintingSupport.h"
 
 #include "common/GatewayExchange.h"

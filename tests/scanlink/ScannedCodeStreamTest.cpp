@@ -1,3 +1,4 @@
+// The scanned code stream: codes cut from the scanner's notifications, pauses and tails.
 #include "shell/ScannedCodeStream.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The scanner link in the forms: subscribing, scans into the order, reconnecting, demo scans.
 #include "support/AppFixture.h"
 #include "support/GatewayProcess.h"
 

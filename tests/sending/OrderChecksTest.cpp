@@ -1,3 +1,4 @@
+// The checks before an order is sent: the first failing one's message, quantities, side codes.
 #include "orders/OrderChecks.h"
 
 #include "support/QStringPrint.h"

@@ -1,3 +1,4 @@
+// The order document: the order number, its blocks, escaped values, sides, codes, the clock.
 #include "orders/OrderDocument.h"
 
 #include "support/QStringPrint.h"

@@ -1,3 +1,4 @@
+// Sending an order to the gateway: the fields posted, each reply's outcome, the print data.
 #include "orders/OrderDocument.h"
 #include "orders/SendOrder.h"
 

@@ -1,3 +1,4 @@
+// Sending from the new-order form: failed checks, the wait panel, acceptance, refusal, failures.
 #include "support/AppFixture.h"
 
 #include "common/StringTable.h"

@@ -1,3 +1,4 @@
+// The settings form: the password, the agent choice, saving the address, agent and devices.
 #include "support/AppFixture.h"
 #include "support/ComboTesting.h"
 #include "support/GatewayProcess.h"

@@ -1,3 +1,4 @@
+// The stock form: the dated stock download, its panel, failures, the filter, a new download.
 #include "support/AppFixture.h"
 
 #include "common/GatewayExchange.h"

@@ -1,3 +1,4 @@
+// The stock reply: names and quantities as written, bad replies, the dated title.
 #include "shell/StockReply.h"
 #include "common/GatewayExchange.h"
 #include "common/StringTable.h"

@@ -1,3 +1,4 @@
+// The names a screen reader announces for a form's controls, against those the user sees.
 #pragma once
 
 #include <QAbstractButton>
@@ -36,11 +37,10 @@ inline QString VisibleName(QWidget* control, const QWidget* form) {
 inline QStringList MisnamedControls(const QWidget* form) {
     QStringList misnamed;
     for (QWidget* control : form->findChildren<QWidget*>()) {
-        const bool kind = qobject_cast<QAbstractButton*>(control) ||
-                          qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
-                          qobject_cast<QAbstractItemView*>(control) ||
-                          qobject_cast<QPlainTextEdit*>(control) ||
-                          qobject_cast<QAbstractSpinBox*>(control);
+        const bool kind =
+            qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+            qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractItemView*>(control) ||
+            qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QAbstractSpinBox*>(control);
         // A combo's own edit and list, a date edit's line edit, a grid's headers and corner
         // button are parts of them.
         bool part = false;

@@ -1,3 +1,4 @@
+// The fixture of a whole application for the form tests.
 #include "AppFixture.h"
 #include "GatewayProcess.h"
 

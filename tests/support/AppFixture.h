@@ -1,3 +1,4 @@
+// The fixture of a whole application for the form tests.
 #pragma once
 
 #include "QStringPrint.h"

@@ -1,3 +1,4 @@
+// Picking a combo box item from its list as a user does.
 #pragma once
 
 #include <QAbstractItemView>

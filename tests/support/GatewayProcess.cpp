@@ -1,3 +1,4 @@
+// The substitute gateway as a program of its own, driven through its standard input.
 #include "GatewayProcess.h"
 
 #include <QDeadlineTimer>

@@ -1,3 +1,4 @@
+// QString in failure messages as quoted text.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// A short HTTP stall limit for one test.
 #pragma once
 
 #include "platform/http/HttpClient.h"

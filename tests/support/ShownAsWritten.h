@@ -1,3 +1,4 @@
+// The check that a label shows its text as written, not as markup.
 #pragma once
 
 #include <QLabel>

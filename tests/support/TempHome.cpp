@@ -1,3 +1,4 @@
+// A fresh HOME for one test, so the documents folder starts empty.
 #include "TempHome.h"
 
 #include <QDir>
@@ -8,7 +9,9 @@ TempHome::TempHome() : oldHome_(qgetenv("HOME")) {
     QDir(dir_.path()).mkpath("Documents");
 }
 
-TempHome::~TempHome() { qputenv("HOME", oldHome_); }
+TempHome::~TempHome() {
+    qputenv("HOME", oldHome_);
+}
 
 QString TempHome::DocumentsPath() const {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -1,3 +1,4 @@
+// A fresh HOME for one test, so the documents folder starts empty.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The tests' main: the same platform, locale and scaling on every machine.
 #include <QApplication>
 #include <QLocale>
 

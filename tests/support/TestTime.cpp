@@ -1,3 +1,4 @@
+// Wait limits for the tests, scaled by LENSORDERS_TIME_SCALE.
 #include "TestTime.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Wait limits for the tests, scaled by LENSORDERS_TIME_SCALE.
 #pragma once
 
 // The factor for every wait limit in the tests, from LENSORDERS_TIME_SCALE (1 when unset or

@@ -1,3 +1,4 @@
+// Tasks: work off the user-interface thread, its apply, failures and quitting.
 #include "platform/tasks/Tasks.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// The order ticket: the printer labels made from a print reply.
 #include "orders/OrderTicket.h"
 
 #include <gtest/gtest.h>

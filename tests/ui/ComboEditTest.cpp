@@ -1,3 +1,4 @@
+// The combo edit: refills, keys and input-method text in its list, what counts as a change.
 #include "platform/ui/ComboEdit.h"
 #include "support/ComboTesting.h"
 

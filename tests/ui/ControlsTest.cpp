@@ -1,3 +1,4 @@
+// The radio group across panels, and the character filter of an edit.
 #include "platform/ui/CharacterFilter.h"
 #include "platform/ui/RadioGroup.h"
 

@@ -1,3 +1,4 @@
+// The dialogs: messages that do not wait, the input query, exceptions shown as messages.
 #include "platform/ui/Dialogs.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/ErrorReport.h"

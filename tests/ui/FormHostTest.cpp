@@ -1,3 +1,4 @@
+// The form host: the form stack's hooks, and an exception in a show hook.
 #include "platform/ui/FormHost.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"

@@ -1,3 +1,4 @@
+// The string grid: its model, cells, selection, shading, filtering and touch scrolling.
 #include "platform/ui/StringGrid.h"
 #include "common/Assertion.h"
 #include "common/StringTable.h"

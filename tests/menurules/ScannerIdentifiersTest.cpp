@@ -1,3 +1,4 @@
+// The scanner identifiers: the service and characteristic a scanner's name selects.
 #include "shell/ScannerIdentifiers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The settings file: its place, values read and written, foreign lines, failed writes.
 #include "shell/SettingsFile.h"
 
 #include "support/TempHome.h"
@@ -108,9 +109,9 @@ TEST_F(SettingsFileTest, ForeignUnquotedLinesKeepTheirTextAcrossOurWrites) {
 
 TEST_F(SettingsFileTest, DefaultLocationIsTheDocumentsFolder) {
     const SettingsFile file;
-    EXPECT_EQ(file.Path(), PathInHome("tests_shell.ini"));
+    EXPECT_EQ(file.Path(), PathInHome("tests_menurules.ini"));
     ASSERT_TRUE(file.WriteString("idAgent", "7"));
-    EXPECT_TRUE(QFile::exists(PathInHome("tests_shell.ini")));
+    EXPECT_TRUE(QFile::exists(PathInHome("tests_menurules.ini")));
 
     const std::pair<const char*, const char*> names[] = {
         {"/opt/app/lensorders", "lensorders.ini"},

@@ -1,3 +1,4 @@
+// Column widths: trimmed cell lengths and the wider of the header and the longest cell.
 #include "common/ColumnWidth.h"
 #include "common/StringTable.h"
 

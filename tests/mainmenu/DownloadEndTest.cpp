@@ -1,3 +1,4 @@
+// The main menu's reference downloads end whichever way their replies fail to come.
 #include "support/AppFixture.h"
 #include "support/ShortStall.h"
 

@@ -1,3 +1,4 @@
+// The grid filter: the rows whose cells hold the term, its folded search text and copies.
 #include "common/GridFilter.h"
 #include "common/StringTable.h"
 #include "tools/devgateway/SampleData.h"

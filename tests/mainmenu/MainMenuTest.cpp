@@ -1,3 +1,4 @@
+// The main menu form: first run, stored settings, the start-up download, layout, overlaps.
 #include "support/AccessibleNames.h"
 #include "support/AppFixture.h"
 #include "support/GatewayProcess.h"

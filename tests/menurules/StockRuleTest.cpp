@@ -1,3 +1,4 @@
+// The stock rule: the whole units a stock quantity shows as.
 #include "shell/StockRule.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The application state: its reset, and the start-up settings read from the file.
 #include "state/AppState.h"
 
 #include "shell/ScannerIdentifiers.h"

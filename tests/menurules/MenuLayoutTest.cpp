@@ -1,3 +1,4 @@
+// The main menu's layout: the button stack and the waiting panel, centred.
 #include "shell/MenuLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
+// The auto-complete combo box: typed prefixes, their delay, and the keys it leaves alone.
 #include "shell/AutoCompleteComboBox.h"
-#include "support/QStringPrint.h"
 #include "platform/ui/Controls.h"
+#include "support/QStringPrint.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The settings password: its salted digest, checking an entry, the default from the build.
 #include "shell/SettingsPassword.h"
 
 #include "BuildSettings.h"

@@ -1,3 +1,4 @@
+// The settings checks: the agent item, the password change and the device to save.
 #include "shell/SettingsChecks.h"
 #include "shell/SettingsPassword.h"
 
