@@ -17,6 +17,7 @@
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
 #include "state/AppState.h"
+#include "state/MainMenuLink.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -362,4 +363,26 @@ TEST_F(MainMenuTest, NewOrderDownloadFailureKeepsTheFormClosed) {
     EXPECT_EQ(OpenMessages(), QStringList{kGatewayFailure});
     EXPECT_EQ(MenuEnabled(), kOnlySettings);
     EXPECT_FALSE(Form3->IsShown());
+}
+
+TEST_F(MainMenuTest, TheFormsBelowSeeTheSettingsAsTheyStandAndNoMenuOnceItGoes) {
+    gateway.SetReply("id=produs", CannedReply{.hold = true, .useOwnReply = true});
+    StartApplication();
+    ASSERT_TRUE(MainMenuInstalled());
+    EXPECT_TRUE(MainMenu().DownloadRunning());
+    Form2->Edit5->setText("127.0.0.1:1");
+    Form2->Edit4->setText("A9");
+    EXPECT_EQ(MainMenu().LiveServer(), "127.0.0.1:1");
+    EXPECT_EQ(MainMenu().LiveAgent(), "A9");
+    EXPECT_EQ(MainMenu().PrinterComponent(), Form1->BluetoothLE1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.HeldCount() == 1; }, ScaledMs(5000)));
+    gateway.ReleaseHeld();
+    ASSERT_TRUE(WaitForDownload());
+    EXPECT_FALSE(MainMenu().DownloadRunning());
+
+    TearDownApplication();
+    EXPECT_FALSE(MainMenuInstalled());
+    EXPECT_FALSE(MainMenu().DownloadRunning());
+    EXPECT_EQ(MainMenu().LiveServer(), "");
+    EXPECT_EQ(MainMenu().Printer(), nullptr);
 }
