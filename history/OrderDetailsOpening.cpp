@@ -9,9 +9,9 @@
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PanelGeometry.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/AppState.h"
-#include "shell/MenuLayout.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
 

@@ -1,5 +1,7 @@
 #include "shell/MenuLayout.h"
 
+#include "platform/ui/PanelGeometry.h"
+
 #include <gtest/gtest.h>
 
 static void PrintTo(const QRect& r, std::ostream* os) {
