@@ -9,8 +9,8 @@
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PanelGeometry.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/MenuLayout.h"
 #include "state/AppState.h"
 #include "state/MainMenuLink.h"
 

@@ -6,7 +6,6 @@
 #include "common/ColumnWidth.h"
 #include "common/GridFilter.h"
 #include "common/LocalClock.h"
-#include "common/ProgressAnimation.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/CharacterFilter.h"
 #include "platform/ui/Controls.h"
@@ -14,9 +13,10 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/GridFiltering.h"
 #include "platform/ui/Naming.h"
+#include "platform/ui/PanelGeometry.h"
 #include "platform/ui/RowColouring.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/MenuLayout.h"
+#include "platform/ui/WaitingPanel.h"
 #include "state/AppState.h"
 #include "state/MainMenuLink.h"
 
@@ -50,22 +50,12 @@ std::shared_ptr<const OrderListRequest> SearchTask;
 namespace {
 const QColor PrintedRowColour = QColor::fromRgba(0xFF25BE9B);
 
-QFrame* Panel(QWidget* parent, const char* name) {
-    auto* panel = Named(new QFrame(parent), name);
-    panel->setFrameShape(QFrame::NoFrame);
-    return panel;
-}
-
 // A panel of one row: its caption, then the field taking the rest of the width.
 void CaptionAndField(QWidget* panel, QLabel* caption, QWidget* field) {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(caption);
     row->addWidget(field, 1);
-}
-
-QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
-    return Named(new QPushButton(text, parent), name);
 }
 
 QDateEdit* DateEdit(const char* name, QWidget* parent) {
@@ -156,25 +146,16 @@ TForm4::TForm4() {
     Button10->setFont(exitFont);
     page->addWidget(Button10);
 
-    Panel6 = Named(new QFrame(this), "Panel6");
-    Panel6->setFrameShape(QFrame::StyledPanel);
-    Panel6->setAutoFillBackground(true);
-    Panel6->setGeometry(368, 223, 273, 82);
-    auto* wait = new QVBoxLayout(Panel6);
-    Label5 = Named(new QLabel(QStringLiteral("Asteptati..."), Panel6), "Label5");
-    Label5->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = Named(new QProgressBar(Panel6), "ProgressBar1");
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setOrientation(Qt::Horizontal);
-    wait->addWidget(Label5);
-    wait->addWidget(ProgressBar1);
+    auto* waiting = new WaitingPanel(this, {.name = "Panel6",
+                                            .labelName = "Label5",
+                                            .timerName = "Timer1",
+                                            .intervalMs = 200,
+                                            .barAtZero = true,
+                                            .size = QSize(273, 82),
+                                            .position = QPoint(368, 223)});
+    std::tie(Panel6, Label5, ProgressBar1, Timer1) = waiting->Parts();
     Panel6->raise();
 
-    Timer1 = Named(new QTimer(this), "Timer1");
-    Timer1->setInterval(200);
-    Timer1->setSingleShot(true);
     Timer2 = Named(new QTimer(this), "Timer2");
     Timer2->setInterval(2000);
 
@@ -186,7 +167,6 @@ TForm4::TForm4() {
     connect(Edit3, &QLineEdit::editingFinished, this, Guarded([this] { Edit3Change(); }));
     connect(StringGrid1, &StringGrid::CellClick, this,
             Guarded([this](int col, int row) { StringGrid1CellClick(col, row); }));
-    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
     StringGrid1->SetCellPainter([this](QPainter* painter, const QRect& rect, int col, int row) {
         StringGrid1DrawColumnCell(painter, rect, col, row);
@@ -391,9 +371,7 @@ void TForm4::StringGrid1DrawColumnCell(QPainter* painter, const QRect& cellRect,
 }
 
 void TForm4::Timer1Timer() {
-    Timer1->stop();
-    ProgressBar1->setValue(NextProgressValue(ProgressBar1->value()));
-    Timer1->start();
+    static_cast<WaitingPanel*>(Panel6)->Step();
 }
 
 void TForm4::Timer2Timer() {

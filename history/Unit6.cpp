@@ -6,7 +6,6 @@
 #include "common/CodedItem.h"
 #include "common/GatewayExchange.h"
 #include "common/GatewayReply.h"
-#include "common/ProgressAnimation.h"
 #include "orders/FrameTypes.h"
 #include "orders/SendOrder.h"
 #include "platform/tasks/Tasks.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Naming.h"
 #include "platform/ui/RowColouring.h"
 #include "platform/ui/StringGrid.h"
+#include "platform/ui/WaitingPanel.h"
 #include "state/AppState.h"
 #include "state/MainMenuLink.h"
 
@@ -39,18 +39,6 @@ QString DetailsSiteId;
 
 namespace {
 constexpr QSize kBottomButton(180, 80);
-
-QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
-    return Named(new QPushButton(text, parent), name);
-}
-
-QFrame* FloatingPanel(QWidget* parent, const char* name, QSize size) {
-    auto* panel = Named(new QFrame(parent), name);
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setAutoFillBackground(true);
-    panel->resize(size);
-    return panel;
-}
 
 void CentreIn(QWidget* panel, const QWidget* form) {
     panel->move((form->width() - panel->width()) / 2, (form->height() - panel->height()) / 2);
@@ -110,9 +98,6 @@ TForm6::TForm6() {
 
     CreatePanel4();
     CreatePanel7();
-    Timer1 = Named(new QTimer(this), "Timer1");
-    Timer1->setInterval(250);
-    Timer1->setSingleShot(true);
 
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
@@ -120,7 +105,6 @@ TForm6::TForm6() {
     connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(); }));
     connect(Button5, &QPushButton::clicked, this, Guarded([this] { Button5Click(); }));
     connect(Button9, &QPushButton::clicked, this, Guarded([this] { Button9Click(); }));
-    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     StringGrid1->SetCellPainter([this](QPainter* painter, const QRect& rect, int col, int row) {
         StringGrid1DrawColumnCell(painter, rect, col, row);
     });
@@ -145,23 +129,20 @@ void TForm6::CreatePanel4() {
 }
 
 void TForm6::CreatePanel7() {
-    Panel7 = FloatingPanel(this, "Panel7", QSize(322, 97));
-    auto* rows = new QVBoxLayout(Panel7);
-    rows->setContentsMargins(6, 3, 6, 3);
-    rows->setSpacing(2);
-    Label9 = Named(new QLabel(QStringLiteral("Asteptati..."), Panel7), "Label9");
-    Label9->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = Named(new QProgressBar(Panel7), "ProgressBar1");
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedHeight(10);
+    auto* waiting = new WaitingPanel(this, {.name = "Panel7",
+                                            .labelName = "Label9",
+                                            .timerName = "Timer1",
+                                            .intervalMs = 250,
+                                            .rows = WaitingPanel::Rows::Tight,
+                                            .barHeight = 10,
+                                            .barAtZero = true,
+                                            .size = QSize(322, 97)});
+    std::tie(Panel7, Label9, ProgressBar1, Timer1) = waiting->Parts();
+    QVBoxLayout* rows = waiting->Layout();
     Label10 = Named(new QLabel(Panel7), "Label10");
     Label10->setAlignment(Qt::AlignCenter);
     Button9 = Button(QStringLiteral("OK"), "Button9", Panel7);
     Button9->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    rows->addWidget(Label9);
-    rows->addWidget(ProgressBar1);
     rows->addWidget(Label10);
     rows->addWidget(Button9, 1);
 }
@@ -297,9 +278,7 @@ void TForm6::Button9Click() {
 }
 
 void TForm6::Timer1Timer() {
-    Timer1->stop();
-    ProgressBar1->setValue(NextProgressValue(ProgressBar1->value()));
-    Timer1->start();
+    static_cast<WaitingPanel*>(Panel7)->Step();
 }
 
 void TForm6::Button1Click() {

@@ -9,7 +9,6 @@
 #include "common/Assertion.h"
 #include "common/ColumnWidth.h"
 #include "common/GridFilter.h"
-#include "common/ProgressAnimation.h"
 #include "platform/ble/BluetoothLE.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/CharacterFilter.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/RowColouring.h"
 #include "platform/ui/StringGrid.h"
+#include "platform/ui/WaitingPanel.h"
 #include "state/AppState.h"
 #include "state/MainMenuLink.h"
 
@@ -54,24 +54,6 @@ const QStringList ScanGridHeaders{"IDAdrticol", "Denumire", "Cant", "St/Dr", "ID
 const QString Digits = QStringLiteral("0123456789");
 constexpr int SearchThreshold = 3;
 
-QFrame* Panel(QWidget* parent, const char* name) {
-    auto* panel = Named(new QFrame(parent), name);
-    panel->setFrameShape(QFrame::StyledPanel);
-    return panel;
-}
-
-// A panel that floats above the form's other controls.
-QFrame* FloatingPanel(QWidget* parent, const char* name, QSize size) {
-    QFrame* panel = Panel(parent, name);
-    panel->setAutoFillBackground(true);
-    panel->resize(size);
-    return panel;
-}
-
-QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
-    return Named(new QPushButton(text, parent), name);
-}
-
 } // namespace
 
 TForm3::TForm3() {
@@ -87,7 +69,7 @@ TForm3::TForm3() {
     Label4->setFont(titleFont);
     page->addWidget(Label4);
 
-    Panel7 = Panel(this, "Panel7");
+    Panel7 = BorderedPanel(this, "Panel7");
     page->addWidget(Panel7, 1);
     auto* entry = new QGridLayout(Panel7);
     ComboEdit1 = Named(new ComboEdit(Panel7), "ComboEdit1");
@@ -126,7 +108,7 @@ TForm3::TForm3() {
     entry->setRowStretch(4, 1);
     entry->setRowStretch(5, 2);
 
-    Panel14 = Panel(this, "Panel14");
+    Panel14 = BorderedPanel(this, "Panel14");
     page->addWidget(Panel14);
     auto* bottom = new QHBoxLayout(Panel14);
     Button4 = Button(QStringLiteral("Trimite"), "Button4", Panel14);
@@ -138,8 +120,6 @@ TForm3::TForm3() {
     CreatePanel1();
     CreatePanel2();
     CreatePanel3();
-    Timer2 = Named(new QTimer(this), "Timer2");
-    Timer2->setInterval(200);
 
     SideButtons = new ExclusiveRadioGroup(this);
     for (QRadioButton* side : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
@@ -170,7 +150,6 @@ TForm3::TForm3() {
     connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
     connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(); }));
     connect(Button9, &QPushButton::clicked, this, Guarded([this] { Button9Click(); }));
-    connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
     ConnectBarcodeEntry();
     StringGrid1->SetCellPainter([this](QPainter* painter, const QRect& rect, int col, int row) {
         StringGrid1DrawColumnCell(painter, rect, col, row);
@@ -227,23 +206,23 @@ void TForm3::CreatePanel2() {
 }
 
 void TForm3::CreatePanel3() {
-    Panel3 = FloatingPanel(this, "Panel3", QSize(310, 105));
-    auto* rows = new QVBoxLayout(Panel3);
     // Five rows in 105 pixels: default margins would squeeze the "OK" button flat.
-    rows->setContentsMargins(6, 3, 6, 3);
-    rows->setSpacing(2);
-    Label9 = Named(new QLabel(QStringLiteral("Asteptati..."), Panel3), "Label9");
-    ProgressBar1 = Named(new QProgressBar(Panel3), "ProgressBar1");
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedHeight(10);
+    auto* waiting = new WaitingPanel(this, {.name = "Panel3",
+                                            .labelName = "Label9",
+                                            .timerName = "Timer2",
+                                            .intervalMs = 200,
+                                            .restartEachStep = false,
+                                            .rows = WaitingPanel::Rows::Tight,
+                                            .centredLabel = false,
+                                            .barHeight = 10,
+                                            .size = QSize(310, 105)});
+    std::tie(Panel3, Label9, ProgressBar1, Timer2) = waiting->Parts();
+    QVBoxLayout* rows = waiting->Layout();
     Label10 = Named(new QLabel(Panel3), "Label10");
     Label12 = Named(new QLabel(Panel3), "Label12");
     // A refusal's reason is the gateway's own text: shown as written, never read as markup.
     Label12->setTextFormat(Qt::PlainText);
     Button9 = Button(QStringLiteral("OK"), "Button9", Panel3);
-    rows->addWidget(Label9);
-    rows->addWidget(ProgressBar1);
     rows->addWidget(Label10);
     rows->addWidget(Label12);
     rows->addWidget(Button9);
@@ -672,5 +651,5 @@ void TForm3::Button10Click() {
 }
 
 void TForm3::Timer2Timer() {
-    ProgressBar1->setValue(NextProgressValue(ProgressBar1->value()));
+    static_cast<WaitingPanel*>(Panel3)->Step();
 }

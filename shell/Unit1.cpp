@@ -9,13 +9,14 @@
 #include "state/AppState.h"
 
 #include "common/GatewayExchange.h"
-#include "common/ProgressAnimation.h"
 #include "platform/ble/BluetoothLE.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FormHost.h"
+#include "platform/ui/PanelGeometry.h"
 #include "platform/ui/VirtualKeyboard.h"
+#include "platform/ui/WaitingPanel.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -82,22 +83,13 @@ TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
     Button4 = makeButton("Button4");
     Button3 = makeButton("Button3");
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName("Panel2");
-    Panel2->setFrameShape(QFrame::StyledPanel);
-    Panel2->setAutoFillBackground(true);
-    Label1 = new QLabel(QStringLiteral("Asteptati..."), Panel2);
-    Label1->setObjectName("Label1");
-    Label1->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = new QProgressBar(Panel2);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
+    auto* waiting = new WaitingPanel(this, {.name = "Panel2",
+                                            .labelName = "Label1",
+                                            .timerName = "Timer1",
+                                            .intervalMs = 250,
+                                            .rows = WaitingPanel::Rows::Placed});
+    std::tie(Panel2, Label1, ProgressBar1, Timer1) = waiting->Parts();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(250);
-    Timer1->setSingleShot(true);
     Timer2 = new QTimer(this);
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(1000);
@@ -105,7 +97,6 @@ TForm1::TForm1(BluetoothLE* printerComponent, BluetoothLE* scannerComponent)
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
     connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
-    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
     ConnectPrinterLink();
     ConnectStockButton();
@@ -220,9 +211,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Timer1Timer() {
-    Timer1->stop();
-    ProgressBar1->setValue(NextProgressValue(ProgressBar1->value()));
-    Timer1->start();
+    static_cast<WaitingPanel*>(Panel2)->Step();
 }
 
 void TForm1::Button5Click() {

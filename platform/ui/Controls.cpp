@@ -5,9 +5,34 @@
 #include "StringGrid.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStringListModel>
+
+QFrame* Panel(QWidget* parent, const char* name) {
+    auto* panel = Named(new QFrame(parent), name);
+    panel->setFrameShape(QFrame::NoFrame);
+    return panel;
+}
+
+QFrame* BorderedPanel(QWidget* parent, const char* name) {
+    auto* panel = Named(new QFrame(parent), name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    return panel;
+}
+
+QFrame* FloatingPanel(QWidget* parent, const char* name, QSize size) {
+    QFrame* panel = BorderedPanel(parent, name);
+    panel->setAutoFillBackground(true);
+    panel->resize(size);
+    return panel;
+}
+
+QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
+    return Named(new QPushButton(text, parent), name);
+}
 
 StringGrid* Grid(const char* name, QWidget* parent) {
     auto* grid = Named(new StringGrid(parent), name);

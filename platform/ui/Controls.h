@@ -2,11 +2,23 @@
 
 #include "ItemListModel.h"
 
+#include <QSize>
 #include <QStringList>
 
 class QComboBox;
+class QFrame;
+class QPushButton;
 class QWidget;
 class StringGrid;
+
+// A frame that groups controls, with no border of its own.
+QFrame* Panel(QWidget* parent, const char* name);
+// The same inside the style's panel border.
+QFrame* BorderedPanel(QWidget* parent, const char* name);
+// A bordered panel that floats above the form's other controls; it paints its own background.
+QFrame* FloatingPanel(QWidget* parent, const char* name, QSize size);
+// A push button named by its component name; its caption is what the user hears.
+QPushButton* Button(const QString& text, const char* name, QWidget* parent);
 
 // A grid named by its component name, for tests and the accessibility bus.
 StringGrid* Grid(const char* name, QWidget* parent);

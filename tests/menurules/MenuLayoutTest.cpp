@@ -1,6 +1,8 @@
 // The main menu's layout: the button stack and the waiting panel, centred.
 #include "shell/MenuLayout.h"
 
+#include "platform/ui/PanelGeometry.h"
+
 #include <gtest/gtest.h>
 
 static void PrintTo(const QRect& r, std::ostream* os) {

@@ -11,8 +11,8 @@
 #include "orders/SendOrder.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/PanelGeometry.h"
 #include "platform/ui/StringGrid.h"
-#include "shell/MenuLayout.h"
 #include "shell/Unit2.h"
 
 #include <QCheckBox>
