@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -47,6 +48,14 @@ protected:
         return QTest::qWaitFor([&] { return !resets.isEmpty(); }, ScaledMs(10000));
     }
 
+    // The finger goes to the window itself, at the viewport point's place in it: a touch
+    // given by its screen point alone is dropped where the window reaches past the offscreen
+    // screen's edge.
+    void Press(QPoint at) { QTest::touchEvent(Window(), finger).press(0, InWindow(at)); }
+    void Release(QPoint at) { QTest::touchEvent(Window(), finger).release(0, InWindow(at)); }
+    static QWindow* Window() { return List()->window()->windowHandle(); }
+    static QPoint InWindow(QPoint at) { return List()->viewport()->mapTo(List()->window(), at); }
+
     QPointingDevice* finger = QTest::createTouchDevice();
 };
 
@@ -60,9 +69,9 @@ TEST_F(ListTouchDuringRefreshTest, ATapHeldAcrossARefreshOpensTheOrderItTouched)
         orders.push_back({.orderNo = "ZU7-" + std::to_string(i)});
     gateway.SetReply("id=view", {.body = ReplyOf(orders)});
     const QPoint moved = CellCentre(3);
-    QTest::touchEvent(Form4, finger).press(0, moved, List()->viewport());
+    Press(moved);
     ASSERT_TRUE(Refreshed());
-    QTest::touchEvent(Form4, finger).release(0, moved, List()->viewport());
+    Release(moved);
     QTest::qWait(100);
     EXPECT_EQ(clicks.size(), 0);
     EXPECT_FALSE(Form6->IsShown());
@@ -71,9 +80,9 @@ TEST_F(ListTouchDuringRefreshTest, ATapHeldAcrossARefreshOpensTheOrderItTouched)
     ASSERT_TRUE(Refreshed());
     const QString orderNo = List()->Cells(kColOrderNo, 5);
     const QPoint kept = CellCentre(5);
-    QTest::touchEvent(Form4, finger).press(0, kept, List()->viewport());
+    Press(kept);
     ASSERT_TRUE(Refreshed());
-    QTest::touchEvent(Form4, finger).release(0, kept, List()->viewport());
+    Release(kept);
     ASSERT_TRUE(QTest::qWaitFor([] { return Form6->IsShown(); }, ScaledMs(10000)));
     ASSERT_EQ(clicks.size(), 1);
     EXPECT_EQ(clicks[0][1].toInt(), 5);
@@ -101,13 +110,17 @@ TEST_F(ListTouchDuringRefreshTest, TwentyTapsWhileItRefreshesOpenTwentyDetails) 
         // Refills come every few milliseconds, so the finger meets them at every phase.
         Form4->Timer2->setInterval(15);
         ASSERT_TRUE(QTest::qWaitFor([] { return Form4->Timer2->isActive(); }, ScaledMs(10000)));
+        // The search the list came back from may still be landing: a tap on its rows would rightly
+        // end when the view's rows replace them.
+        ASSERT_TRUE(QTest::qWaitFor([] { return List()->Cells(kColOrderNo, 1).startsWith("ZU7-"); },
+                                    ScaledMs(10000)));
         ASSERT_TRUE(Refreshed());
         const int row = 2 + tap % 5;
         const QString orderNo = List()->Cells(kColOrderNo, row);
         const QPoint at = CellCentre(row) + QPoint(tap % 7, 0); // no double tap of the last one
-        QTest::touchEvent(Form4, finger).press(0, at, List()->viewport());
+        Press(at);
         QTest::qWait(tap * 3 % 40);
-        QTest::touchEvent(Form4, finger).release(0, at, List()->viewport());
+        Release(at);
         ASSERT_TRUE(QTest::qWaitFor([] { return Form6->IsShown(); }, ScaledMs(10000)));
         EXPECT_TRUE(Form6->Label4->text().contains(orderNo)) << orderNo.toStdString();
         Form6->Button5->click(); // back to the list, which then shows a search
