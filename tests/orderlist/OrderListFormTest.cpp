@@ -1,6 +1,6 @@
 #include "OrderReplies.h"
 #include "support/AppFixture.h"
-#include "support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include "common/Assertion.h"
 #include "common/GatewayExchange.h"

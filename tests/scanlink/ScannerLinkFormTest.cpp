@@ -1,5 +1,5 @@
 #include "support/AppFixture.h"
-#include "support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include "SimulatedDevicesWindow.h"
 #include "orders/Unit3.h"

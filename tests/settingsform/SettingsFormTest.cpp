@@ -1,6 +1,6 @@
 #include "support/AppFixture.h"
 #include "support/ComboTesting.h"
-#include "support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/BluetoothLEDevice.h"

@@ -1,6 +1,6 @@
 #include "shell/SettingsFile.h"
 
-#include "support/TempHome.h"
+#include "tools/harness/TempHome.h"
 
 #include <QDir>
 #include <QFile>

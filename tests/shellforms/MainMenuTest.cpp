@@ -1,6 +1,6 @@
 #include "support/AccessibleNames.h"
 #include "support/AppFixture.h"
-#include "support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include "history/Unit4.h"
 #include "history/Unit5.h"

@@ -1,5 +1,4 @@
 #include "AppFixture.h"
-#include "GatewayProcess.h"
 
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/SimulatedBackend.h"
@@ -13,6 +12,7 @@
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -8,7 +8,9 @@ TempHome::TempHome() : oldHome_(qgetenv("HOME")) {
     QDir(dir_.path()).mkpath("Documents");
 }
 
-TempHome::~TempHome() { qputenv("HOME", oldHome_); }
+TempHome::~TempHome() {
+    qputenv("HOME", oldHome_);
+}
 
 QString TempHome::DocumentsPath() const {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
