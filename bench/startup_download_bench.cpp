@@ -39,7 +39,7 @@
 #include "state/AppState.h"
 #include "tools/devgateway/SampleData.h"
 
-#include "tests/support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include "ResidentMemory.h"
 

@@ -17,7 +17,7 @@
 #include "tools/devgateway/SampleData.h"
 
 #include "BenchmarkMain.h"
-#include "tests/support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The main menu form: first run, stored settings, the start-up download, layout, overlaps.
 #include "support/AccessibleNames.h"
 #include "support/AppFixture.h"
-#include "support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include "history/Unit4.h"
 #include "history/Unit5.h"

@@ -4,7 +4,7 @@
 #include "shell/ScannerIdentifiers.h"
 #include "shell/SettingsFile.h"
 #include "shell/SettingsPassword.h"
-#include "support/TempHome.h"
+#include "tools/harness/TempHome.h"
 
 #include "support/QStringPrint.h"
 

@@ -1,7 +1,7 @@
 // The settings file: its place, values read and written, foreign lines, failed writes.
 #include "shell/SettingsFile.h"
 
-#include "support/TempHome.h"
+#include "tools/harness/TempHome.h"
 
 #include <QDir>
 #include <QFile>

@@ -32,9 +32,9 @@
 #include <functional>
 #include <iostream>
 
-#include "support/GatewayProcess.h"
 #include "support/QStringPrint.h"
 #include "support/ShownAsWritten.h"
+#include "tools/harness/GatewayProcess.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The order list form: today's view, searches, the refresh, filters and the waiting panel.
 #include "OrderReplies.h"
 #include "support/AppFixture.h"
-#include "support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include "common/Assertion.h"
 #include "common/GatewayExchange.h"

@@ -1,6 +1,6 @@
 // The scanner link in the forms: subscribing, scans into the order, reconnecting, demo scans.
 #include "support/AppFixture.h"
-#include "support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include "SimulatedDevicesWindow.h"
 #include "orders/Unit3.h"

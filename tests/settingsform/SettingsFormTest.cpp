@@ -1,7 +1,7 @@
 // The settings form: the password, the agent choice, saving the address, agent and devices.
 #include "support/AppFixture.h"
 #include "support/ComboTesting.h"
-#include "support/GatewayProcess.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/BluetoothLEDevice.h"

@@ -1,6 +1,5 @@
 // The fixture of a whole application for the form tests.
 #include "AppFixture.h"
-#include "GatewayProcess.h"
 
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/SimulatedBackend.h"
@@ -14,6 +13,7 @@
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
 #include "state/AppState.h"
+#include "tools/harness/GatewayProcess.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "QStringPrint.h"
-#include "TempHome.h"
 #include "TestTime.h"
 
 #include "tools/devgateway/DevGateway.h"
+#include "tools/harness/TempHome.h"
 
 #include <gtest/gtest.h>
 

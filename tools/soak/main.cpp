@@ -6,8 +6,8 @@
 // with 0 when, from minute 5 on, the descriptors never changed and memory stayed within 5%.
 
 #include "RunApplication.h"
-#include "support/GatewayProcess.h"
-#include "support/TempHome.h"
+#include "tools/harness/GatewayProcess.h"
+#include "tools/harness/TempHome.h"
 
 #include "history/OrderList.h"
 #include "history/Unit4.h"
