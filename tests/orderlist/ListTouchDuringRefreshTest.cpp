@@ -101,6 +101,10 @@ TEST_F(ListTouchDuringRefreshTest, TheRefreshingListStaysWhereItIsScrolledFromTh
 }
 
 TEST_F(ListTouchDuringRefreshTest, TwentyTapsWhileItRefreshesOpenTwentyDetails) {
+    // The list searches on the way back from the details, and a search still under way when it
+    // is left lands on the next view. With the view's rows it leaves the row under the finger as
+    // it was; other rows would rightly end the tap.
+    gateway.SetReply("id=search", {.body = ManyOrders(60)});
     for (int tap = 0; tap < 20; ++tap) {
         SCOPED_TRACE(tap);
         if (!Form4->IsShown()) {
@@ -110,10 +114,6 @@ TEST_F(ListTouchDuringRefreshTest, TwentyTapsWhileItRefreshesOpenTwentyDetails) 
         // Refills come every few milliseconds, so the finger meets them at every phase.
         Form4->Timer2->setInterval(15);
         ASSERT_TRUE(QTest::qWaitFor([] { return Form4->Timer2->isActive(); }, ScaledMs(10000)));
-        // The search the list came back from may still be landing: a tap on its rows would rightly
-        // end when the view's rows replace them.
-        ASSERT_TRUE(QTest::qWaitFor([] { return List()->Cells(kColOrderNo, 1).startsWith("ZU7-"); },
-                                    ScaledMs(10000)));
         ASSERT_TRUE(Refreshed());
         const int row = 2 + tap % 5;
         const QString orderNo = List()->Cells(kColOrderNo, row);
