@@ -69,10 +69,6 @@ QDateEdit* DateEdit(const char* name, QWidget* parent) {
 bool InFlight(const std::shared_ptr<const OrderListRequest>& request) {
     return request && !request->applied;
 }
-
-QString AgentId() {
-    return MainMenu().LiveAgent();
-}
 } // namespace
 
 TForm4::TForm4() {
@@ -327,7 +323,8 @@ void TForm4::Button1Click() {
 }
 
 void TForm4::StartSearch() {
-    SearchOrders(AgentId(), SearchStartDate, SearchEndDate, SearchClientId, SearchDocNo);
+    SearchOrders(MainMenu().LiveAgent(), SearchStartDate, SearchEndDate, SearchClientId,
+                 SearchDocNo);
 }
 
 void TForm4::Button2Click() {
@@ -388,7 +385,7 @@ void TForm4::RefreshTick() {
             return;
         }
         const QString today = GatewayDate(LocalNow().date());
-        ViewOrders(AgentId(), today, today);
+        ViewOrders(MainMenu().LiveAgent(), today, today);
     } else if (app.OrdersSearchMode) {
         if (InFlight(SearchTask)) {
             tickWaiting_ = true;

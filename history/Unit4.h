@@ -88,8 +88,8 @@ public:
     // The grid's cell painter: printed orders green, odd rows banded.
     void StringGrid1DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row);
     void StringGrid1CellClick(int col, int row); // an order tapped: its details
-    void Timer1Timer();                          // Timer1 ran out: steps the wait bar
-    void Timer2Timer();                          // Timer2 ran out: the refresh
+    void Timer1Timer(); // one step of the wait bar, which the panel makes on each tick
+    void Timer2Timer(); // Timer2 ran out: the refresh
     // Empty on purpose.
     void Edit3Change(); // the filter's entry finished
 

@@ -69,7 +69,7 @@ public:
     void Button4Click(); // "Iesire" of the fitting panel tapped
     void Button5Click(); // "Iesire" tapped
     void Button9Click(); // "OK" tapped
-    void Timer1Timer();  // Timer1 ran out: steps the request's bar
+    void Timer1Timer();  // one step of the request's bar, which the panel makes on each tick
     // The grid's cell painter: odd rows banded.
     void StringGrid1DrawColumnCell(QPainter* painter, const QRect& cellRect, int col, int row);
     // Empty on purpose; nothing raises it.

@@ -133,7 +133,7 @@ public:
     void SendOrderApply(const SendOrderOutcome& outcome); // the send task ended
     void Button9Click();                                  // "OK" tapped
     void Button10Click(); // no button raises it: hides the result panel
-    void Timer2Timer();   // Timer2 ticked
+    void Timer2Timer();   // one step of the send's bar, which the panel makes on each tick
 
     // Barcode entry: codes from the scanner link straight into the order, and the scan panel
     // with its working copy of the order.

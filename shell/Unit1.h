@@ -64,7 +64,7 @@ public:
     void AdminPasswordCheck(bool ok, const QString& entered, const QString& agentId);
     // Opens the order list on today's orders.
     void Button2Click(); // "Vizualizare Comenzi" tapped
-    void Timer1Timer();  // Timer1 ran out: steps the waiting bar
+    void Timer1Timer();  // one step of the waiting bar, which the panel makes on each tick
     void Timer2Timer();  // Timer2 ticked: looks for the scanner again
     // No button of the menu raises these three; each shows one of the menu's buttons.
     void Button5Click();  // shows "Comanda Noua"
